@@ -1,0 +1,3 @@
+// The project core's public entry.
+export type * from './types';
+export * from './host/services';

@@ -1,0 +1,1 @@
+// The page's entry: mounts the writing workspace on the page's `app` element.

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, then runs every check and test suite; exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+npm run format:check
+npm run check
+npx vitest run
