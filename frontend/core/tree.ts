@@ -1,0 +1,122 @@
+// Read-only queries over the project outline, the word totals and the day session.
+import { todayKey } from './model';
+import type { BinderNode, ProjectMeta } from './types';
+
+/** The pseudo-parent id of the top level. */
+export const rootParent = 'ROOT';
+
+/** A copy of a node's fields with its depth below the node asked about (0 for a direct child). */
+export interface NodeAtDepth extends BinderNode {
+  depth: number;
+}
+
+/** Give the tree's own children list of a node, or the top level for "ROOT"; an empty list for no node. */
+export function childrenOf(meta: ProjectMeta, id: string): string[] {
+  if (id === rootParent) return meta.top;
+  return meta.nodes[id]?.children ?? [];
+}
+
+/** Give the id of the node's parent, "ROOT" for the top level, or null when no list holds it. */
+export function parentOf(meta: ProjectMeta, id: string): string | null {
+  if (meta.top.includes(id)) return rootParent;
+  for (const node of Object.values(meta.nodes)) {
+    if (node.children.includes(id)) return node.id;
+  }
+  return null;
+}
+
+/** Tell whether the node is one of the three roots. */
+export function isRoot(meta: ProjectMeta, id: string): boolean {
+  const type = meta.nodes[id]?.type;
+  return type === 'draft' || type === 'research' || type === 'trash';
+}
+
+/** Tell whether the node holds other items: anything but a text, or a text with children. */
+export function isContainer(node: BinderNode | null | undefined): boolean {
+  if (!node) return false;
+  return node.type !== 'text' || node.children.length > 0;
+}
+
+/** List the nodes from the top level down to the node itself, stopping upwards at an id with no node. */
+export function nodePath(meta: ProjectMeta, id: string): BinderNode[] {
+  const path: BinderNode[] = [];
+  let current: string | null = id;
+  while (current !== null) {
+    const node: BinderNode | undefined = meta.nodes[current];
+    // A damaged outline could hold a loop; stop rather than climb forever.
+    if (!node || path.includes(node)) break;
+    path.unshift(node);
+    current = parentOf(meta, current);
+  }
+  return path;
+}
+
+/** Tell whether the Trash root is an ancestor of the node. */
+export function isInTrash(meta: ProjectMeta, id: string): boolean {
+  return nodePath(meta, id)
+    .slice(0, -1)
+    .some((node) => node.id === meta.trashId);
+}
+
+/** Tell whether the node is the Manuscript root or lies inside it. */
+export function isInManuscript(meta: ProjectMeta, id: string): boolean {
+  return nodePath(meta, id).some((node) => node.id === meta.draftId);
+}
+
+// Visit every descendant depth-first, a node before its children, skipping ids with no node.
+function walk(meta: ProjectMeta, id: string, visit: (node: BinderNode, depth: number) => void): void {
+  const seen = new Set<string>([id]);
+  const down = (parent: BinderNode, depth: number) => {
+    for (const childId of parent.children) {
+      const child = meta.nodes[childId];
+      // A damaged outline could list a node twice or hold a loop; visit each node once.
+      if (!child || seen.has(childId)) continue;
+      seen.add(childId);
+      visit(child, depth);
+      down(child, depth + 1);
+    }
+  };
+  const node = meta.nodes[id];
+  if (node) down(node, 0);
+}
+
+/** List every descendant of the node, depth-first in children order, as copies with their depth. */
+export function descendants(meta: ProjectMeta, id: string): NodeAtDepth[] {
+  const result: NodeAtDepth[] = [];
+  walk(meta, id, (node, depth) => {
+    result.push({ ...node, keywords: [...node.keywords], children: [...node.children], depth });
+  });
+  return result;
+}
+
+/** Sum the words of every included item inside the Manuscript, whatever its ancestors' include. */
+export function manuscriptWords(meta: ProjectMeta): number {
+  let total = 0;
+  walk(meta, meta.draftId, (node) => {
+    if (node.include) total += node.words;
+  });
+  return total;
+}
+
+/** Sum the words of the node and all its descendants, included or not. */
+export function subtreeWords(meta: ProjectMeta, id: string): number {
+  let total = meta.nodes[id]?.words ?? 0;
+  walk(meta, id, (node) => {
+    total += node.words;
+  });
+  return total;
+}
+
+/** Start a new day session when the stored one is missing, of another UTC day or has no numeric start. */
+export function ensureDaySession(meta: ProjectMeta): void {
+  const today = todayKey();
+  const session = meta.session;
+  if (!session || session.date !== today || !Number.isFinite(session.start)) {
+    meta.session = { date: today, start: manuscriptWords(meta) };
+  }
+}
+
+/** Give the words written today: the manuscript total above the day's start, never below 0. */
+export function wordsToday(meta: ProjectMeta): number {
+  return Math.max(0, manuscriptWords(meta) - (meta.session?.start ?? 0));
+}
