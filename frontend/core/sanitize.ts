@@ -1,0 +1,34 @@
+// Document text can arrive from outside (a backup file), so it is reduced to what the editor
+// itself writes before it goes into a compiled file or onto the page.
+import DOMPurify from 'dompurify';
+
+const documentTags = [
+  'p',
+  'h1',
+  'h2',
+  'h3',
+  'blockquote',
+  'ul',
+  'ol',
+  'li',
+  'hr',
+  'br',
+  'strong',
+  'em',
+  'u',
+  's',
+];
+
+const config = {
+  ALLOWED_TAGS: documentTags,
+  ALLOWED_ATTR: [],
+  ADD_ATTR: (attr: string, tag: string) => tag === 'ol' && (attr === 'start' || attr === 'type'),
+  ALLOW_DATA_ATTR: false,
+  ALLOW_ARIA_ATTR: false,
+};
+
+/** Reduce document HTML to the elements and attributes the editor writes; editor-made text comes back unchanged. */
+export function sanitizeDocument(html: string): string {
+  if (!html) return '';
+  return DOMPurify.sanitize(html, config);
+}
