@@ -1,0 +1,102 @@
+// The desktop folder backend: the project as JSON files under the application-data folder,
+// reached only through the host's file service.
+import { loadFileService } from '../host/desktop';
+import { appData, type HostFileService } from '../host/services';
+import type { Contents, ProjectMeta, SnapshotMap } from '../types';
+import { hasNodes, storedHtml, type StorageBackend } from './backend';
+import { queueWrite, type WriteChains } from './chain';
+
+const folder = 'projects/main';
+const metaPath = `${folder}/project.json`;
+const inAppData = { baseDir: appData } as const;
+const renameInAppData = { oldPathBaseDir: appData, newPathBaseDir: appData } as const;
+
+/** The file service and the write chains that the disk helpers work through. */
+export interface DiskFolder {
+  fs: HostFileService;
+  chains: WriteChains;
+}
+
+/** Read and parse the JSON file at path; null when it is missing, unreadable or not JSON. */
+export async function readJsonFile(disk: DiskFolder, path: string): Promise<unknown> {
+  try {
+    if (!(await disk.fs.exists(path, inAppData))) return null;
+    return JSON.parse(await disk.fs.readTextFile(path, inAppData)) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+// Write beside the file, then rename over it: the file is always the whole old or the whole new text.
+async function replaceFile(disk: DiskFolder, path: string, text: string): Promise<void> {
+  await disk.fs.writeTextFile(`${path}.tmp`, text, inAppData);
+  await disk.fs.rename(`${path}.tmp`, path, renameInAppData);
+}
+
+/** Write value as compact JSON to the file at path, after every earlier write of that path. */
+export async function writeJsonFile(disk: DiskFolder, path: string, value: unknown): Promise<void> {
+  const text = JSON.stringify(value);
+  return queueWrite(disk.chains, path, () => replaceFile(disk, path, text));
+}
+
+/** Remove the file at path, after every earlier write of that path; a missing file is no failure. */
+export function removeFile(disk: DiskFolder, path: string): Promise<void> {
+  return queueWrite(disk.chains, path, async () => {
+    if (await disk.fs.exists(path, inAppData)) await disk.fs.remove(path, inAppData);
+  });
+}
+
+/** Open the project folder (making it when missing) and make the backend that keeps the project there. */
+export async function openDiskBackend(fs?: HostFileService): Promise<StorageBackend> {
+  const files = fs ?? (await loadFileService());
+  await files.mkdir(`${folder}/docs`, { ...inAppData, recursive: true });
+  await files.mkdir(`${folder}/snaps`, { ...inAppData, recursive: true });
+  const disk: DiskFolder = { fs: files, chains: new Map() };
+  const docPath = (id: string) => `${folder}/docs/${id}.json`;
+  const snapPath = (id: string) => `${folder}/snaps/${id}.json`;
+  // A project.json that exists but cannot be opened is renamed aside before the first outline
+  // write, so that a damaged project is never replaced without a trace.
+  let unreadable = false;
+
+  return {
+    kind: 'disk',
+    async loadProject() {
+      const record = await readJsonFile(disk, metaPath);
+      if (!hasNodes(record)) {
+        unreadable = await files.exists(metaPath, inAppData).catch(() => false);
+        return null;
+      }
+      const ids = Object.keys(record.nodes);
+      const stored = await Promise.all(
+        ids.map(async (id) => {
+          const doc = await readJsonFile(disk, docPath(id));
+          const snap = await readJsonFile(disk, snapPath(id));
+          return { doc, list: (snap as { list?: unknown } | null)?.list };
+        }),
+      );
+      const contents: Contents = {};
+      const snaps: SnapshotMap = {};
+      ids.forEach((id, i) => {
+        const { doc, list } = stored[i];
+        if (doc !== null) contents[id] = storedHtml(doc);
+        if (Array.isArray(list) && list.length > 0) snaps[id] = list;
+      });
+      return { meta: record as ProjectMeta, contents, snaps };
+    },
+    async saveMeta(meta) {
+      const text = JSON.stringify(meta);
+      return queueWrite(disk.chains, metaPath, async () => {
+        if (unreadable) {
+          await files.rename(metaPath, `${folder}/project.unreadable-${Date.now()}.json`, renameInAppData);
+          unreadable = false;
+        }
+        await replaceFile(disk, metaPath, text);
+      });
+    },
+    saveContent: (id, html) => writeJsonFile(disk, docPath(id), { html }),
+    saveSnaps: (id, list) => writeJsonFile(disk, snapPath(id), { list }),
+    async deleteContent(id) {
+      await Promise.all([removeFile(disk, docPath(id)), removeFile(disk, snapPath(id))]);
+    },
+  };
+}

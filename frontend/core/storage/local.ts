@@ -1,0 +1,97 @@
+// The browser-storage backend: the project in localStorage, one key per record.
+import type { Contents, ProjectMeta, SnapshotMap } from '../types';
+import { hasNodes, projectKey, storageKeyPrefix, storedHtml, type StorageBackend } from './backend';
+
+const fullMessage = 'Browser storage is full or blocked.';
+
+function localText(key: string): string | null {
+  try {
+    return localStorage.getItem(storageKeyPrefix + key);
+  } catch {
+    return null;
+  }
+}
+
+/** Read and parse the value stored at key; null when it is missing or damaged. */
+export function localRead(key: string): unknown {
+  const text = localText(key);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+/** Store value at key as JSON; false when the browser refuses (full or blocked). */
+export function localWrite(key: string, value: unknown): boolean {
+  try {
+    localStorage.setItem(storageKeyPrefix + key, JSON.stringify(value));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Remove the value at key; a failure is of no consequence. */
+export function localRemove(key: string): void {
+  try {
+    localStorage.removeItem(storageKeyPrefix + key);
+  } catch {
+    // Nothing stored can be lost by a removal that did not happen.
+  }
+}
+
+function storeOrFail(key: string, value: unknown): Promise<void> {
+  return localWrite(key, value) ? Promise.resolve() : Promise.reject(new Error(fullMessage));
+}
+
+/** Make the backend that keeps the project in this browser's storage. */
+export function createLocalBackend(): StorageBackend {
+  // A stored record that cannot be opened is copied aside before the first outline write,
+  // so that a damaged project is never replaced without a trace.
+  let unreadable = false;
+
+  function keepUnreadableAside(): boolean {
+    if (!unreadable) return true;
+    const text = localText(projectKey);
+    if (text !== null) {
+      try {
+        localStorage.setItem(`${storageKeyPrefix}${projectKey}.unreadable-${Date.now()}`, text);
+      } catch {
+        return false;
+      }
+    }
+    unreadable = false;
+    return true;
+  }
+
+  return {
+    kind: 'local',
+    async loadProject() {
+      const record = localRead(projectKey);
+      unreadable = !hasNodes(record) && localText(projectKey) !== null;
+      if (record === null) return null;
+      const meta = record as ProjectMeta;
+      const contents: Contents = {};
+      const snaps: SnapshotMap = {};
+      for (const id of Object.keys(meta.nodes ?? {})) {
+        const doc = localRead(`${projectKey}/doc/${id}`);
+        if (doc !== null) contents[id] = storedHtml(doc);
+        const list = (localRead(`${projectKey}/snap/${id}`) as { list?: unknown } | null)?.list;
+        if (Array.isArray(list) && list.length > 0) snaps[id] = list;
+      }
+      return { meta, contents, snaps };
+    },
+    async saveMeta(meta) {
+      if (!keepUnreadableAside()) throw new Error(fullMessage);
+      return storeOrFail(projectKey, meta);
+    },
+    saveContent: async (id, html) => storeOrFail(`${projectKey}/doc/${id}`, { html }),
+    saveSnaps: async (id, list) => storeOrFail(`${projectKey}/snap/${id}`, { list }),
+    async deleteContent(id) {
+      localRemove(`${projectKey}/doc/${id}`);
+      localRemove(`${projectKey}/snap/${id}`);
+    },
+  };
+}

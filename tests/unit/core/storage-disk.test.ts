@@ -1,0 +1,63 @@
+import { expect, it } from 'vitest';
+import { openDiskBackend } from '../../../frontend/core/storage/disk';
+import { memoryFileService } from './storage-fakes';
+
+const doc = 'projects/main/docs/a.json';
+
+it('makes the docs folder and then the snaps folder when it opens', async () => {
+  const disk = memoryFileService();
+  await openDiskBackend(disk.fs);
+  expect(disk.log).toEqual(['mkdir projects/main/docs', 'mkdir projects/main/snaps']);
+});
+
+it('fails to open when a project folder cannot be made', async () => {
+  const disk = memoryFileService();
+  disk.fail('mkdir', 'projects/main/docs');
+  await expect(openDiskBackend(disk.fs)).rejects.toThrow('mkdir failed: projects/main/docs');
+  expect(disk.log).toEqual(['mkdir projects/main/docs']);
+});
+
+it('writes one file strictly in the order issued, through a temporary file, and removes it last', async () => {
+  const disk = memoryFileService();
+  const backend = await openDiskBackend(disk.fs);
+  disk.log.length = 0;
+  const writes = [backend.saveContent('a', '<p>one</p>'), backend.saveContent('a', '<p>two</p>')];
+  await Promise.all(writes);
+  expect(disk.files.get(doc)).toBe('{"html":"<p>two</p>"}');
+
+  const later = [backend.saveContent('a', '<p>three</p>'), backend.deleteContent('a')];
+  await Promise.all(later);
+  expect(disk.log.filter((entry) => entry.includes('docs/a'))).toEqual([
+    `write ${doc}.tmp`,
+    `rename ${doc}.tmp`,
+    `write ${doc}.tmp`,
+    `rename ${doc}.tmp`,
+    `write ${doc}.tmp`,
+    `rename ${doc}.tmp`,
+    `exists ${doc}`,
+    `remove ${doc}`,
+  ]);
+  expect(disk.files.has(doc)).toBe(false);
+});
+
+it('keeps the old file whole when the temporary write fails, and still runs the next save', async () => {
+  const disk = memoryFileService();
+  const backend = await openDiskBackend(disk.fs);
+  await backend.saveContent('a', '<p>old</p>');
+  disk.fail('write', `${doc}.tmp`);
+  await expect(backend.saveContent('a', '<p>lost</p>')).rejects.toThrow(`write failed: ${doc}.tmp`);
+  expect(disk.files.get(doc)).toBe('{"html":"<p>old</p>"}');
+  expect(disk.log.filter((entry) => entry === `rename ${doc}.tmp`)).toHaveLength(1);
+
+  await backend.saveContent('a', '<p>kept</p>');
+  expect(disk.files.get(doc)).toBe('{"html":"<p>kept</p>"}');
+});
+
+it('leaves out a document whose file cannot be read and loads the others', async () => {
+  const disk = memoryFileService();
+  disk.files.set('projects/main/project.json', JSON.stringify({ nodes: { a: {}, b: {} } }));
+  disk.files.set(doc, '{"html":"<p>a</p>"}');
+  disk.files.set('projects/main/docs/b.json', '<p>b</p>');
+  const loaded = await (await openDiskBackend(disk.fs)).loadProject();
+  expect(loaded?.contents).toEqual({ a: '<p>a</p>' });
+});

@@ -1,0 +1,121 @@
+// In-memory stand-ins for the desktop host's file service and the embedding host's database.
+import type { HostFileService } from '../../../frontend/core/host/services';
+import type { CloudDatabase, CloudDocument } from '../../../frontend/core/storage/cloud';
+
+type FileOp = 'mkdir' | 'exists' | 'read' | 'write' | 'rename' | 'remove';
+
+/** A file service over a map of paths to texts; `fail(op, path)` makes the next such call reject. */
+export function memoryFileService() {
+  const files = new Map<string, string>();
+  const folders = new Set<string>();
+  const log: string[] = [];
+  const faults = new Set<string>();
+
+  async function step(op: FileOp, path: string) {
+    // Two turns of the event loop, so that unordered writes would interleave.
+    await Promise.resolve();
+    await Promise.resolve();
+    log.push(`${op} ${path}`);
+    if (faults.delete(`${op} ${path}`)) throw new Error(`${op} failed: ${path}`);
+  }
+
+  const fs: HostFileService = {
+    async mkdir(path) {
+      await step('mkdir', path);
+      folders.add(path);
+    },
+    async exists(path) {
+      await step('exists', path);
+      return files.has(path);
+    },
+    async readTextFile(path) {
+      await step('read', path);
+      const text = files.get(path);
+      if (text === undefined) throw new Error(`No such file: ${path}`);
+      return text;
+    },
+    async writeTextFile(path, text) {
+      await step('write', path);
+      files.set(path, text);
+    },
+    async rename(oldPath, newPath) {
+      await step('rename', oldPath);
+      const text = files.get(oldPath);
+      if (text === undefined) throw new Error(`No such file: ${oldPath}`);
+      files.delete(oldPath);
+      files.set(newPath, text);
+    },
+    async remove(path) {
+      await step('remove', path);
+      files.delete(path);
+    },
+  };
+
+  return {
+    fs,
+    files,
+    folders,
+    log,
+    fail: (op: FileOp, path: string) => faults.add(`${op} ${path}`),
+  };
+}
+
+/** A document database over a map of paths to stored objects; `failNext` queues failures of the next calls. */
+export function memoryDatabase() {
+  const stored = new Map<string, unknown>();
+  const failures: unknown[] = [];
+  let calls = 0;
+
+  async function call<T>(act: () => T): Promise<T> {
+    await Promise.resolve();
+    calls++;
+    if (failures.length > 0) throw failures.shift();
+    return act();
+  }
+
+  function doc(path: string): CloudDocument {
+    return {
+      get: () => call(() => ({ exists: stored.has(path), data: () => structuredClone(stored.get(path)) })),
+      set: (data) => call(() => void stored.set(path, structuredClone(data))),
+      delete: () => call(() => void stored.delete(path)),
+      collection: (name) => ({
+        doc: (id) => doc(`${path}/${name}/${id}`),
+        limit: (count) => ({
+          get: () =>
+            call(() => ({
+              docs: [...stored.keys()]
+                .filter(
+                  (key) =>
+                    key.startsWith(`${path}/${name}/`) &&
+                    !key.slice(path.length + name.length + 2).includes('/'),
+                )
+                .slice(0, count)
+                .map((key) => ({ id: key.split('/').pop()!, data: () => structuredClone(stored.get(key)) })),
+            })),
+        }),
+      }),
+    };
+  }
+
+  const db: CloudDatabase = { doc };
+  return {
+    db,
+    stored,
+    failNext: (...errors: unknown[]) => failures.push(...errors),
+    get calls() {
+      return calls;
+    },
+  };
+}
+
+/** Make an error as the embedding host's database reports one. */
+export function dbError(code: string, message = '') {
+  return Object.assign(new Error(message), { code });
+}
+
+/** An embedding host's capability object offering the database and a user with the given id. */
+export function embeddingHost(db: CloudDatabase, uid: string) {
+  return {
+    use: async (name: string) => (name === 'db' ? db : name === 'user' ? { id: async () => uid } : false),
+  };
+}
