@@ -1,6 +1,10 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 
+// Font sources the style sheet carries inline as data URLs; every other asset is a file of its own.
+const inlinedFonts =
+  /\/(?:hanken-grotesk|jetbrains-mono)-cyrillic-ext-\d+-normal\.woff2?$|\/jetbrains-mono-vietnamese-\d+-normal\.woff2$/;
+
 export default defineConfig({
   root: 'frontend',
   publicDir: false,
@@ -9,6 +13,7 @@ export default defineConfig({
     outDir: '../dist',
     emptyOutDir: true,
     target: 'es2022',
+    assetsInlineLimit: (file) => inlinedFonts.test(file),
   },
   test: {
     root: '.',
