@@ -1,0 +1,137 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { Editor } from '@tiptap/core';
+import { documentText, editorExtensions, typewriterScroll } from '../../../frontend/workspace/editor/config';
+import {
+  editorRegistry,
+  getActiveEditor,
+  releaseActiveEditor,
+  setActiveEditor,
+} from '../../../frontend/workspace/editor/registry.svelte';
+import { paragraphStyle, setParagraphStyle } from '../../../frontend/workspace/editor/toolbar';
+
+let editors: Editor[] = [];
+
+/** Make a document editor holding the html, with the caret inside the text "here" when it has one. */
+function editorWith(html: string): Editor {
+  const editor = new Editor({
+    element: document.createElement('div'),
+    content: html,
+    extensions: editorExtensions(''),
+  });
+  editors.push(editor);
+  let caret = -1;
+  editor.state.doc.descendants((node, pos) => {
+    if (caret < 0 && node.isText && node.text?.includes('here')) caret = pos + 1;
+  });
+  if (caret > 0) editor.commands.setTextSelection(caret);
+  return editor;
+}
+
+afterEach(() => {
+  for (const editor of editors) {
+    releaseActiveEditor(editor);
+    editor.destroy();
+  }
+  editors = [];
+});
+
+describe('stored text', () => {
+  it.each([
+    '<p></p>',
+    '<h2></h2>',
+    '<blockquote><p></p></blockquote>',
+    '<ul><li><p></p></li></ul>',
+    '<p></p><p></p>',
+  ])('stores %s as the empty string', (html) => expect(documentText(editorWith(html))).toBe(''));
+
+  it.each(['<hr>', '<p><br></p>'])('keeps a document holding only %s as HTML', (html) => {
+    expect(documentText(editorWith(html))).not.toBe('');
+  });
+
+  it('writes blocks without line breaks between them', () => {
+    expect(documentText(editorWith('<p>One</p>\n<h1>Two</h1>'))).toBe('<p>One</p><h1>Two</h1>');
+  });
+});
+
+describe('paragraph style', () => {
+  it.each([
+    ['<p>here</p>', 'p'],
+    ['<h1>here</h1>', 'h1'],
+    ['<h3>here</h3>', 'h3'],
+    ['<blockquote><p>here</p></blockquote>', 'quote'],
+    ['<blockquote><h2>here</h2></blockquote>', 'h2'],
+    ['<ul><li><p>here</p></li></ul>', 'p'],
+  ])('reads %s as %s', (html, style) => {
+    expect(paragraphStyle(editorWith(html))).toBe(style);
+  });
+
+  it('reads "p" without an editor', () => expect(paragraphStyle(null)).toBe('p'));
+
+  it.each([
+    ['<blockquote><h2>here</h2></blockquote>', 'p', '<p>here</p>'],
+    ['<h2>here</h2>', 'quote', '<blockquote><p>here</p></blockquote>'],
+    ['<blockquote><p>here</p></blockquote>', 'h1', '<h1>here</h1>'],
+    ['<p>here</p>', 'h3', '<h3>here</h3>'],
+  ] as const)('turns %s into %s style as %s', (html, style, result) => {
+    const editor = editorWith(html);
+    setActiveEditor(editor, 'doc');
+    setParagraphStyle(style);
+    // The trailing paragraph the editor always keeps after a last heading or quote is not the point here.
+    expect(editor.getHTML().replace(/(<p><\/p>)+$/, '')).toBe(result);
+  });
+
+  it('does nothing without an active editor', () => {
+    expect(getActiveEditor()).toBeNull();
+    expect(() => setParagraphStyle('h1')).not.toThrow();
+  });
+});
+
+describe('active editor registry', () => {
+  it('keeps the active editor when another one is released', () => {
+    const [first, second] = [editorWith('<p>a</p>'), editorWith('<p>b</p>')];
+    setActiveEditor(first, 'a');
+    const tick = editorRegistry.tick;
+    releaseActiveEditor(second);
+    expect([getActiveEditor(), editorRegistry.activeId, editorRegistry.tick]).toEqual([first, 'a', tick]);
+    releaseActiveEditor(first);
+    expect([getActiveEditor(), editorRegistry.activeId]).toEqual([null, null]);
+  });
+});
+
+describe('typewriter scrolling', () => {
+  /** Put a fake editor's caret at the given top inside a 1000 px container starting at 0. */
+  function caretAt(top: number) {
+    const container = document.createElement('div');
+    container.setAttribute('data-scroll', '');
+    const dom = container.appendChild(document.createElement('div'));
+    container.getBoundingClientRect = () => ({ top: 0, height: 1000 }) as DOMRect;
+    container.scrollBy = vi.fn();
+    const editor = { view: { dom, coordsAtPos: () => ({ top }) }, state: { selection: { from: 1 } } };
+    typewriterScroll(editor as unknown as Editor);
+    return container.scrollBy as ReturnType<typeof vi.fn>;
+  }
+
+  it.each([446, 454, 450])('leaves a caret at %d px, within 4 px of the 45 % line', (top) => {
+    expect(caretAt(top)).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [455, 5],
+    [445, -5],
+  ])('scrolls a caret at %d px by %d px', (top, offset) => {
+    expect(caretAt(top)).toHaveBeenCalledWith({ top: offset, behavior: 'smooth' });
+  });
+
+  it('ignores a caret that cannot be measured', () => {
+    const editor = {
+      view: {
+        dom: document.createElement('div'),
+        coordsAtPos: () => {
+          throw new Error('no layout');
+        },
+      },
+      state: { selection: { from: 1 } },
+    };
+    expect(() => typewriterScroll(editor as unknown as Editor)).not.toThrow();
+  });
+});
