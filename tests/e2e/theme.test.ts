@@ -1,0 +1,122 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openPage, serveDist } from './harness';
+
+let server: Awaited<ReturnType<typeof serveDist>>;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await serveDist();
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+/** The body's background colour and the root's colour scheme as the engine resolves them. */
+function palette(page: Page) {
+  return page.evaluate(() => ({
+    desk: getComputedStyle(document.body).backgroundColor,
+    scheme: getComputedStyle(document.documentElement).colorScheme,
+  }));
+}
+
+const light = { desk: 'rgb(236, 239, 241)', scheme: 'normal' };
+const dark = { desk: 'rgb(13, 12, 20)', scheme: 'dark' };
+
+describe('the palette', () => {
+  it.each([
+    { system: 'light', forced: null, name: 'light', how: 'by default' },
+    { system: 'dark', forced: null, name: 'dark', how: 'on a dark desktop' },
+    { system: 'dark', forced: 'light', name: 'light', how: 'on a dark desktop when forced light' },
+    { system: 'light', forced: 'dark', name: 'dark', how: 'on a light desktop when forced dark' },
+  ] as const)('shows the $name set $how', async (c) => {
+    const { context, page } = await openPage(browser, server.url, { colorScheme: c.system });
+    if (c.forced)
+      await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), c.forced);
+    expect(await palette(page)).toEqual(c.name === 'dark' ? dark : light);
+    await context.close();
+  });
+
+  it('follows the desktop when it switches while the page runs', async () => {
+    const { context, page } = await openPage(browser, server.url, { colorScheme: 'light' });
+    expect(await palette(page)).toEqual(light);
+    await page.emulateMedia({ colorScheme: 'dark' });
+    expect(await palette(page)).toEqual(dark);
+    await context.close();
+  });
+});
+
+describe('the global rules', () => {
+  it('lays every icon out 18px square whatever size its attributes ask for', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    const box = await page.evaluate(() => {
+      const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+      svg.setAttribute('class', 'i');
+      svg.setAttribute('width', '14');
+      svg.setAttribute('height', '14');
+      const row = document.createElement('div');
+      row.style.cssText = 'display:flex;width:4px';
+      row.append(svg);
+      document.body.append(row);
+      const { width, height } = svg.getBoundingClientRect();
+      return { width, height, stroke: getComputedStyle(svg).strokeWidth };
+    });
+    expect(box).toEqual({ width: 18, height: 18, stroke: '1.6px' });
+    await context.close();
+  });
+
+  it('drops style-sheet transitions and animations when reduced motion is asked for', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    const motion = () =>
+      page.evaluate(() => {
+        let probe = document.getElementById('probe');
+        if (!probe) {
+          const style = document.createElement('style');
+          style.textContent = '#probe{transition:opacity 1s;animation:spin 1s infinite}@keyframes spin{}';
+          document.head.append(style);
+          probe = document.createElement('div');
+          probe.id = 'probe';
+          document.body.append(probe);
+        }
+        const css = getComputedStyle(probe);
+        return [css.transitionDuration, css.animationName];
+      });
+    expect(await motion()).toEqual(['1s', 'spin']);
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    expect(await motion()).toEqual(['0s', 'none']);
+    await context.close();
+  });
+});
+
+describe('the font faces', () => {
+  it('fetch the vietnamese files only for vietnamese text, and nothing for the inline subsets', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    const fetched: string[] = [];
+    page.on('request', (request) => {
+      const file = /\/assets\/([a-z-]+-\d+-\w+)-[\w-]{8}\.woff2$/.exec(request.url())?.[1];
+      if (file) fetched.push(file);
+    });
+    const load = (family: string, text: string) =>
+      page.evaluate(
+        async ([family, text]) => {
+          const line = document.createElement('p');
+          line.style.fontFamily = `var(${family})`;
+          line.textContent = text;
+          document.body.append(line);
+          await document.fonts.ready;
+        },
+        [family, text],
+      );
+    await load('--f-page', 'Plain words');
+    expect(fetched).not.toContain('newsreader-vietnamese-400-normal');
+    await load('--f-page', 'Tiếng Việt');
+    expect(fetched).toContain('newsreader-vietnamese-400-normal');
+    await load('--f-ui', 'Ѣ');
+    await load('--f-num', 'Ѣ Tiếng');
+    expect(fetched.filter((file) => /cyrillic-ext|jetbrains-mono-vietnamese/.test(file))).toEqual([]);
+    await context.close();
+  });
+});
