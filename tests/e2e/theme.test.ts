@@ -28,15 +28,14 @@ const dark = { desk: 'rgb(13, 12, 20)', scheme: 'dark' };
 
 describe('the palette', () => {
   it.each([
-    { system: 'light', forced: null, name: 'light', how: 'by default' },
-    { system: 'dark', forced: null, name: 'dark', how: 'on a dark desktop' },
-    { system: 'dark', forced: 'light', name: 'light', how: 'on a dark desktop when forced light' },
-    { system: 'light', forced: 'dark', name: 'dark', how: 'on a light desktop when forced dark' },
-  ] as const)('shows the $name set $how', async (c) => {
-    const { context, page } = await openPage(browser, server.url, { colorScheme: c.system });
-    if (c.forced)
-      await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), c.forced);
-    expect(await palette(page)).toEqual(c.name === 'dark' ? dark : light);
+    ['light', 'by default', 'light', null],
+    ['dark', 'on a dark desktop', 'dark', null],
+    ['light', 'on a dark desktop when forced light', 'dark', 'light'],
+    ['dark', 'on a light desktop when forced dark', 'light', 'dark'],
+  ] as const)('shows the %s set %s', async (name, _how, system, forced) => {
+    const { context, page } = await openPage(browser, server.url, { colorScheme: system });
+    if (forced) await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), forced);
+    expect(await palette(page)).toEqual(name === 'dark' ? dark : light);
     await context.close();
   });
 
