@@ -1,0 +1,91 @@
+import { describe, expect, it } from 'vitest';
+import { searchResults, searchResultLimit } from '../../../frontend/workspace/binder/search';
+import { buildProject, folder, text } from '../fixtures';
+
+function search(project: ReturnType<typeof buildProject>, query: string) {
+  return searchResults(project.meta, project.contents, query);
+}
+
+function titles(results: ReturnType<typeof searchResults>) {
+  return results?.map((result) => result.n.title);
+}
+
+describe('searchResults', () => {
+  const project = buildProject({
+    manuscript: [
+      folder('Part One', {}, [
+        text('The Harbour', { synopsis: 'Arrival at dawn.', html: '<p>Ships rocked in the fog.</p>' }),
+        text('Lighthouse', { html: '<p>The keeper lit the <strong>lamp</strong> at dusk.</p>' }),
+      ]),
+    ],
+    research: [text('Tides', { notes: 'Spring tides near the harbour.', synopsis: '' })],
+    trash: [text('Old opening', { html: '<p>A fog rolled in.</p>' })],
+    top: [text('Loose page', { html: '<p>fog</p>' })],
+  });
+
+  it.each(['', '   ', '\n\t'])('gives no result list for the query %j, so the tree shows', (query) => {
+    expect(search(project, query)).toBeNull();
+  });
+
+  it('finds titles, texts, synopses and notes case-insensitively, in node-table order, skipping the roots', () => {
+    expect(titles(search(project, 'HARBOUR'))).toEqual(['The Harbour', 'Tides']);
+    expect(titles(search(project, 'fog'))).toEqual(['The Harbour', 'Old opening', 'Loose page']);
+    expect(search(project, 'manuscript')).toEqual([]);
+  });
+
+  it('shows the synopsis for a title hit, even when the text holds the query too', () => {
+    const [hit] = search(project, 'harbour')!;
+    expect(hit).toMatchObject({ snippet: 'Arrival at dawn.', where: 'Manuscript › Part One' });
+  });
+
+  it('shows an empty snippet for a notes hit without synopsis, and no path at the top level', () => {
+    expect(search(project, 'spring tides')![0]).toMatchObject({ snippet: '', where: 'Research' });
+    expect(search(project, 'fog')![2]).toMatchObject({ where: '', snippet: 'fog…' });
+  });
+
+  it('lists items in the Trash with their path', () => {
+    expect(search(project, 'rolled')![0]).toMatchObject({ where: 'Trash', snippet: 'A fog rolled in.…' });
+  });
+
+  it('counts a document only where the query meets both its markup and its plain text', () => {
+    expect(search(project, 'strong')).toEqual([]);
+    expect(search(project, 'the lamp')).toEqual([]);
+    expect(titles(search(project, 'lamp'))).toEqual(['Lighthouse']);
+  });
+
+  it('falls back to the notes when the query meets only the markup', () => {
+    const tagged = buildProject({
+      manuscript: [
+        text('Scene', { html: '<p>plain <em>words</em></p>', notes: 'em dash here', synopsis: 'S.' }),
+      ],
+    });
+    expect(search(tagged, 'em')![0].snippet).toBe('S.');
+  });
+
+  it('cuts a window of 30 characters before and 50 after the match, with ellipses', () => {
+    const early = 'abcdefghij' + 'MATCH' + 'x'.repeat(80);
+    const late = 'y'.repeat(100) + 'MATCH' + 'z'.repeat(80);
+    const built = buildProject({
+      manuscript: [text('Early', { html: `<p>${early}</p>` }), text('Late', { html: `<p>${late}</p>` })],
+    });
+    const [first, second] = search(built, 'match')!;
+    expect(first.snippet).toBe('abcdefghijMATCH' + 'x'.repeat(50) + '…');
+    expect(second.snippet).toBe('…' + 'y'.repeat(30) + 'MATCH' + 'z'.repeat(50) + '…');
+  });
+
+  it('joins paragraphs near a match with one space', () => {
+    const built = buildProject({
+      manuscript: [text('Two', { html: '<p>Part ends.</p><p>Second&nbsp; holds the key.</p>' })],
+    });
+    expect(search(built, 'key')![0].snippet).toBe('Part ends. Second holds the key.…');
+  });
+
+  it('lists at most 80 matches', () => {
+    const many = buildProject({
+      manuscript: Array.from({ length: 90 }, (_, i) => text(`Note ${i}`)),
+    });
+    const results = search(many, 'note')!;
+    expect(results).toHaveLength(searchResultLimit);
+    expect(results[79].n.title).toBe('Note 79');
+  });
+});
