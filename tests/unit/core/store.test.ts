@@ -1,0 +1,302 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { plainCopy } from '../../../frontend/core/storage/backend';
+import { novelTemplate } from '../../../frontend/core/templates';
+import { buildProject, folder, text } from '../fixtures';
+import { dbError, embeddingHost, memoryDatabase, memoryFileService } from './storage-fakes';
+
+const env = vi.hoisted(() => ({ files: null as unknown }));
+vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async () => env.files }));
+
+type Kind = 'local' | 'disk' | 'cloud';
+type TestWindow = Window & { claude?: unknown };
+
+/** Put the page into one of the three settings; give the stored names with their stored texts. */
+function environment(kind: Kind): () => Map<string, string> {
+  if (kind === 'disk') {
+    const disk = memoryFileService();
+    env.files = disk.fs;
+    window.__tessalineHost = { invoke: async () => null };
+    return () => disk.files;
+  }
+  if (kind === 'cloud') {
+    const cloud = memoryDatabase();
+    (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
+    return () => new Map([...cloud.stored].map(([path, value]) => [path, JSON.stringify(value)]));
+  }
+  return () => new Map(Object.entries(localStorage) as [string, string][]);
+}
+
+const places: Record<Kind, { meta: string; doc: (id: string) => string; snap: (id: string) => string }> = {
+  local: {
+    meta: 'mirel:proj-main',
+    doc: (id) => `mirel:proj-main/doc/${id}`,
+    snap: (id) => `mirel:proj-main/snap/${id}`,
+  },
+  disk: {
+    meta: 'projects/main/project.json',
+    doc: (id) => `projects/main/docs/${id}.json`,
+    snap: (id) => `projects/main/snaps/${id}.json`,
+  },
+  cloud: {
+    meta: 'data/users/u1/proj-main',
+    doc: (id) => `data/users/u1/proj-main/docs/${id}`,
+    snap: (id) => `data/users/u1/proj-main/snaps/${id}`,
+  },
+};
+
+/** Load the core afresh, as a page load does. */
+async function page() {
+  vi.resetModules();
+  const store = await import('../../../frontend/core/store.svelte');
+  const ops = await import('../../../frontend/core/nodeops');
+  const settings = await import('../../../frontend/core/settings');
+  return { ...store, ...ops, ...settings };
+}
+
+/** A page with a stored project of one chapter holding two scenes. */
+async function openedPage() {
+  const built = buildProject({
+    manuscript: [
+      folder('Chapter', {}, [text('One', { html: '<p>one</p>' }), text('Two', { html: '<p>two</p>' })]),
+    ],
+  });
+  const core = await page();
+  await core.openProject();
+  await core.startProject({ meta: built.meta, contents: built.contents });
+  await vi.runAllTimersAsync();
+  const backend = core.getActiveBackend()!;
+  return { core, backend, id: built.id };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+});
+
+afterEach(async () => {
+  await vi.runAllTimersAsync();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  delete window.__tessalineHost;
+  delete (window as TestWindow).claude;
+});
+
+describe.each(['local', 'disk', 'cloud'] as const)(
+  'a project edited through the store, in %s storage',
+  (kind) => {
+    it('is written with exactly the stored keys and shapes and loads back equal', async () => {
+      const stored = environment(kind);
+      const core = await page();
+      await core.openProject();
+      await core.startProject(novelTemplate('Tide', 'Ann'));
+      const { store } = core;
+      const meta = store.meta!;
+      const scene = store.selected!;
+      core.setContent(scene, '<p>The tide came in.</p>');
+      const shore = core.createNode('text', { title: 'Shore' });
+      core.setContent(shore, '<p>Salt and wind.</p>');
+      core.takeSnapshot(shore);
+      core.updateNode(shore, { synopsis: 'Wind', keywords: ['sea'] });
+      const idea = Object.values(meta.nodes).find((node) => node.title === 'Story idea')!.id;
+      core.moveToTrash(idea);
+      core.emptyTrash();
+      core.setTargets({ draft: 5000 });
+      core.selectNode(scene);
+      await vi.runAllTimersAsync();
+
+      const savedMeta = core.metaForSaving();
+      const expected = new Map([[places[kind].meta, JSON.stringify(savedMeta)]]);
+      for (const [id, html] of Object.entries(store.contents)) {
+        expected.set(places[kind].doc(id), JSON.stringify({ html }));
+      }
+      expected.set(places[kind].snap(shore), JSON.stringify({ list: plainCopy(store.snaps[shore]) }));
+      expect(new Map([...stored()].sort())).toEqual(new Map([...expected].sort()));
+      expect(store.save).toEqual({ state: 'saved', error: '' });
+
+      const contents = plainCopy(store.contents);
+      const snaps = plainCopy(store.snaps);
+      const reloaded = await page();
+      await reloaded.openProject();
+      expect(reloaded.store.hasProject).toBe(true);
+      expect(plainCopy(reloaded.store.meta)).toEqual(savedMeta);
+      expect(plainCopy(reloaded.store.contents)).toEqual(contents);
+      expect(plainCopy(reloaded.store.snaps)).toEqual(snaps);
+      expect(reloaded.store.selected).toBe(scene);
+    });
+  },
+);
+
+it('shows the sample on first start and writes nothing until it is kept, snapshots included', async () => {
+  const stored = environment('local');
+  const core = await page();
+  await core.openProject();
+  const { store } = core;
+  expect(store).toMatchObject({
+    ready: true,
+    hasProject: false,
+    welcomeOpen: true,
+    save: { state: 'saved' },
+  });
+  expect(store.meta!.title).toBe('The Salt Road');
+
+  const scene = store.selected!;
+  core.setContent(scene, '<p>Changed.</p>');
+  core.takeSnapshot(scene);
+  core.moveToTrash(core.createNode('folder'));
+  core.emptyTrash();
+  await core.saveNow();
+  expect(store.toast).toBe('This is the sample. Choose “Keep this project” to start saving.');
+  await vi.runAllTimersAsync();
+  expect(stored().size).toBe(0);
+
+  await core.keepSample();
+  expect(store).toMatchObject({ hasProject: true, welcomeOpen: false });
+  expect(stored().get(`mirel:proj-main/doc/${scene}`)).toBe('{"html":"<p>Changed.</p>"}');
+  expect(JSON.parse(stored().get(`mirel:proj-main/snap/${scene}`)!).list).toHaveLength(1);
+  expect(stored().size).toBe(1 + Object.keys(store.contents).length + 1);
+});
+
+it('writes a document once, 900 ms after the last of two changes 500 ms apart, with the second text', async () => {
+  const { core, backend, id } = await openedPage();
+  const saveContent = vi.spyOn(backend, 'saveContent');
+  core.setContent(id('One'), '<p>first</p>');
+  await vi.advanceTimersByTimeAsync(500);
+  core.setContent(id('One'), '<p>second</p>');
+  await vi.advanceTimersByTimeAsync(899);
+  expect(saveContent).not.toHaveBeenCalled();
+  expect(core.store.save.state).toBe('saving');
+  await vi.advanceTimersByTimeAsync(1);
+  expect(saveContent.mock.calls).toEqual([[id('One'), '<p>second</p>']]);
+  expect(core.store.save.state).toBe('saved');
+});
+
+it('writes a selection change with the outline 700 ms later and opens on it', async () => {
+  const { core, backend, id } = await openedPage();
+  const saveMeta = vi.spyOn(backend, 'saveMeta');
+  core.selectNode(id('Two'));
+  await vi.advanceTimersByTimeAsync(699);
+  expect(saveMeta).not.toHaveBeenCalled();
+  await vi.advanceTimersByTimeAsync(1);
+  expect(saveMeta.mock.calls[0][0].ui).toEqual({ selected: id('Two') });
+
+  const reloaded = await page();
+  await reloaded.openProject();
+  expect(reloaded.store.selected).toBe(id('Two'));
+});
+
+describe('installing a project', () => {
+  it.each([
+    ['a remembered node that is gone', { ui: { selected: 'gone' } }, 'One'],
+    ['no remembered node', {}, 'One'],
+  ])('with %s selects the first text of the Manuscript', async (_, extra, title) => {
+    const built = buildProject({ manuscript: [folder('Chapter', {}, [text('One'), text('Two')])] });
+    const core = await page();
+    core.installProject({ ...built.meta, ...extra }, built.contents);
+    expect(core.store.selected).toBe(built.id(title));
+  });
+
+  it('selects the Manuscript when it holds no text, and fills in no default labels', async () => {
+    const built = buildProject({ manuscript: [folder('Empty')] });
+    const { labels: _, ...withoutLabels } = built.meta;
+    const core = await page();
+    core.installProject(withoutLabels as typeof built.meta, {});
+    expect(core.store.selected).toBe(built.meta.draftId);
+    expect(core.store.meta!.labels).toEqual([]);
+  });
+
+  it('recounts every node from its text', async () => {
+    const built = buildProject({ manuscript: [text('One', { html: '<p>a b c</p>', words: 99 })] });
+    const core = await page();
+    core.installProject(built.meta, built.contents);
+    expect(core.store.meta!.nodes[built.id('One')].words).toBe(3);
+  });
+});
+
+it('keeps "saving" while a change waits behind a write of the same document, and guards leaving', async () => {
+  const { core, backend, id } = await openedPage();
+  let finish!: () => void;
+  vi.spyOn(backend, 'saveContent').mockImplementationOnce(
+    () => new Promise<void>((resolve) => (finish = resolve)),
+  );
+  const leave = () => {
+    const event = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  expect(leave()).toBe(false);
+  core.setContent(id('One'), '<p>first</p>');
+  await vi.advanceTimersByTimeAsync(900);
+  core.setContent(id('One'), '<p>second</p>');
+  finish();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(core.store.save.state).toBe('saving');
+  expect(leave()).toBe(true);
+  await vi.advanceTimersByTimeAsync(900);
+  expect(core.store.save.state).toBe('saved');
+  expect(leave()).toBe(false);
+});
+
+it('"Save now" writes the outline, then every document, and shows the saved message', async () => {
+  environment('disk');
+  const { core, backend, id } = await openedPage();
+  const order: string[] = [];
+  vi.spyOn(backend, 'saveMeta').mockImplementation(async () => void order.push('meta'));
+  vi.spyOn(backend, 'saveContent').mockImplementation(async (doc) => void order.push(doc));
+  core.updateNode(id('One'), { title: 'Uno' });
+  await core.saveNow();
+  expect(order).toEqual(['meta', id('One'), id('Two')]);
+  expect(core.store.toast).toBe('Saved on this computer');
+  await vi.runAllTimersAsync();
+  expect(order).toHaveLength(3);
+});
+
+it.each([
+  [
+    dbError('quota_exceeded', 'Quota'),
+    'Storage is full. Export a backup, then move some research out of the project.',
+  ],
+  [dbError('permission-denied'), 'Could not save.'],
+  [dbError('internal', 'Database went away'), 'Database went away'],
+])(
+  'shows a failed outline write (%s) as the save error until it is written again',
+  async (failure, message) => {
+    const cloud = memoryDatabase();
+    (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
+    const { core, id } = await openedPage();
+    cloud.failNext(failure);
+    core.setContent(id('One'), '<p>more</p>');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(core.store.save).toEqual({ state: 'error', error: message });
+    // The document's own write succeeds afterwards; the outline is still unwritten.
+    await vi.advanceTimersByTimeAsync(200);
+    expect(core.store.save).toEqual({ state: 'error', error: message });
+
+    core.setContent(id('One'), '<p>again</p>');
+    expect(core.store.save).toEqual({ state: 'saving', error: '' });
+    await vi.runAllTimersAsync();
+    expect(core.store.save).toEqual({ state: 'saved', error: '' });
+  },
+);
+
+it('reports a failed load and goes on with the sample', async () => {
+  const cloud = memoryDatabase();
+  (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
+  cloud.failNext(dbError('permission-denied', 'Not signed in'));
+  const core = await page();
+  await core.openProject();
+  expect(core.store).toMatchObject({
+    ready: true,
+    hasProject: false,
+    welcomeOpen: true,
+    save: { state: 'error', error: 'Could not open your project. Not signed in' },
+  });
+});
+
+it('deletes the stored documents of the project it replaces', async () => {
+  const { core, backend, id } = await openedPage();
+  const deleteContent = vi.spyOn(backend, 'deleteContent');
+  await core.startProject(novelTemplate());
+  expect(deleteContent.mock.calls.map(([doc]) => doc)).toContain(id('One'));
+  expect(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)).toBeNull();
+  expect(core.store.view).toBe('write');
+});
