@@ -1,0 +1,88 @@
+// The shell's own actions, shared by its header, its menu and the command list.
+import { backupJson, importBackup } from '../../core/backup';
+import { saveFileAs } from '../../core/savefile';
+import { store } from '../../core/store.svelte';
+import type { ViewMode } from '../../core/types';
+import { binderUi } from '../binder/binderUi.svelte';
+
+/** The window widths at which the panes become overlays. */
+export const narrowQuery = '(max-width: 820px)';
+
+/** How long a toast stays after its text last changed. */
+export const toastDuration = 2600;
+
+/** The shell's interface state; never saved. */
+export const shellUi = $state({ moreOpen: false });
+
+let backupInput: HTMLInputElement | null = null;
+
+/** Hold the shell's hidden backup input while it is in the page (an attachment). */
+export function holdBackupInput(input: HTMLInputElement): () => void {
+  backupInput = input;
+  return () => {
+    if (backupInput === input) backupInput = null;
+  };
+}
+
+/** Open the file picker of the hidden backup input; the import follows its change. */
+export function openBackupPicker(): void {
+  backupInput?.click();
+}
+
+/** Show a view; in narrow mode the Binder gets out of the way. */
+export function showView(view: ViewMode): void {
+  store.view = view;
+  if (binderUi.narrow) store.binderOpen = false;
+}
+
+/** Close the Binder after a pick, in narrow mode only. */
+export function closeBinderIfNarrow(): void {
+  if (binderUi.narrow) store.binderOpen = false;
+}
+
+/** Follow the narrow line: every crossing, either way, resets both panes. */
+export function applyNarrow(narrow: boolean): void {
+  binderUi.narrow = narrow;
+  store.binderOpen = !narrow;
+  store.inspectorOpen = !narrow;
+}
+
+/** Name the backup file after the project title, without the characters file systems refuse. */
+export function backupFileName(title: string): string {
+  return (title || 'Project').replace(/[\\/:*?"<>|]+/g, '') + ' backup.json';
+}
+
+function messageOf(error: unknown): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === 'string' ? message : '';
+}
+
+/** Export the whole project as a backup file of the user's choosing. */
+export async function exportBackup(): Promise<void> {
+  shellUi.moreOpen = false;
+  try {
+    const result = await saveFileAs(
+      backupFileName(store.meta?.title ?? ''),
+      backupJson(),
+      'application/json',
+    );
+    if (result === 'saved') store.toast = 'Backup exported';
+  } catch (error) {
+    const message = messageOf(error);
+    if (message) store.toast = message;
+  }
+}
+
+/** Open the backup chosen in the hidden input, replacing the project. */
+export async function importBackupFile(input: HTMLInputElement): Promise<void> {
+  const file = input.files?.[0];
+  // Emptied so that choosing the same file again is a new change.
+  input.value = '';
+  if (!file) return;
+  try {
+    await importBackup(await file.text());
+    store.toast = 'Project opened from backup';
+  } catch (error) {
+    store.toast = messageOf(error) || 'Could not open that file.';
+  }
+}
