@@ -50,24 +50,113 @@ export const defaultStatuses: readonly Readonly<Status>[] = Object.freeze([
   Object.freeze({ id: 's5', name: 'Done' }),
 ]);
 
-const blockEnd = /<\/(?:p|h[1-6]|li|blockquote)>/gi;
-const anyTag = /<[^>]+>/g;
-const nbsp = /&nbsp;/g;
-const charRef = /&[A-Za-z0-9#]+;/g;
-const word = /[\p{L}\p{N}][\p{L}\p{N}'’-]*/gu;
+const letterOrNumber = /^[\p{L}\p{N}]$/u;
+const blockEnd = /<\/(?:p|h[1-6]|li|blockquote)>/iy;
 
-/** Count the words of a document text, reading its HTML directly. */
+// What each UTF-16 unit is to the word scan. Letters and numbers are learnt from the regular expression
+// as they are first met; the units that need a closer look are marked up front.
+const unknown = 0;
+const wordUnit = 1;
+const otherUnit = 2;
+const joinerUnit = 3; // apostrophe, right single quotation mark, hyphen-minus: inside a word only
+const lessThan = 4;
+const ampersand = 5;
+const highSurrogate = 6;
+
+const unitKind = new Uint8Array(0x10000);
+unitKind[0x27] = joinerUnit;
+unitKind[0x2019] = joinerUnit;
+unitKind[0x2d] = joinerUnit;
+unitKind[0x3c] = lessThan;
+unitKind[0x26] = ampersand;
+unitKind.fill(highSurrogate, 0xd800, 0xdc00);
+
+function isReferenceUnit(code: number): boolean {
+  return (
+    (code >= 0x61 && code <= 0x7a) ||
+    (code >= 0x41 && code <= 0x5a) ||
+    (code >= 0x30 && code <= 0x39) ||
+    code === 0x23
+  );
+}
+
+// The length of the closing block tag (</p>, </li>, ...) that starts at `at`, or 0.
+function blockEndLength(text: string, at: number): number {
+  if (text.charCodeAt(at + 1) !== 0x2f) return 0;
+  blockEnd.lastIndex = at;
+  return blockEnd.test(text) ? blockEnd.lastIndex - at : 0;
+}
+
+// Where the tag that opens before `from` ends: the first ">" from there on that does not close a block
+// tag, since those have already become spaces when the other tags are taken out; -1 when there is none.
+function tagEnd(text: string, from: number): number {
+  let end = text.indexOf('>', from);
+  while (end !== -1) {
+    const open = text.lastIndexOf('<', end);
+    if (open < from || blockEndLength(text, open) !== end - open + 1) break;
+    end = text.indexOf('>', end + 1);
+  }
+  return end;
+}
+
+/**
+ * Count the words of a document text, reading its HTML directly.
+ *
+ * The text is read as if the closing block tags and then every other tag had become spaces, then
+ * "&nbsp;" a space and every other character reference the letter x; a word is a run that starts with a
+ * letter or number and goes on with those, apostrophes and hyphens. Those steps are taken in one scan,
+ * because the intermediate strings and per-word regular expression matches would cost a whole novel
+ * several times its time budget.
+ */
 export function countWords(html: string | null | undefined): number {
   if (!html) return 0;
-  const text = html
-    .replace(blockEnd, ' ')
-    .replace(anyTag, ' ')
-    .replace(nbsp, ' ')
-    // A reference stands for one character, so it joins or makes a word as that character would.
-    .replace(charRef, 'x');
+  const length = html.length;
   let count = 0;
-  word.lastIndex = 0;
-  while (word.exec(text) !== null) count++;
+  let inWord = false;
+  // The end of the next tag, kept so that an unclosed "<" is not searched past again and again.
+  let nextTagEnd = -2;
+  for (let i = 0; i < length; i++) {
+    const code = html.charCodeAt(i);
+    let kind = unitKind[code];
+    if (kind === unknown) {
+      kind = letterOrNumber.test(html[i]) ? wordUnit : otherUnit;
+      unitKind[code] = kind;
+    }
+    if (kind === wordUnit) {
+      if (!inWord) count++;
+      inWord = true;
+      continue;
+    }
+    if (kind === joinerUnit) continue;
+    if (kind === lessThan) {
+      const closing = blockEndLength(html, i);
+      if (closing > 0) {
+        i += closing - 1;
+      } else if (i + 1 < length && html.charCodeAt(i + 1) !== 0x3e) {
+        if (nextTagEnd !== -1 && nextTagEnd <= i) nextTagEnd = tagEnd(html, i + 1);
+        if (nextTagEnd !== -1) i = nextTagEnd;
+      }
+    } else if (kind === ampersand) {
+      let end = i + 1;
+      while (end < length && isReferenceUnit(html.charCodeAt(end))) end++;
+      if (end > i + 1 && end < length && html.charCodeAt(end) === 0x3b) {
+        const isNbsp = end - i === 5 && html.startsWith('&nbsp;', i);
+        i = end;
+        // Any other reference stands for one character, so it joins or makes a word as that would.
+        if (!isNbsp) {
+          if (!inWord) count++;
+          inWord = true;
+          continue;
+        }
+      }
+    } else if (kind === highSurrogate && i + 1 < length && letterOrNumber.test(html.slice(i, i + 2))) {
+      if (!inWord) count++;
+      inWord = true;
+      i++;
+      continue;
+    }
+    inWord = false;
+  }
   return count;
 }
 
