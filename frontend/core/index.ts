@@ -15,3 +15,7 @@ export * from './storage/choose';
 export * from './store.svelte';
 export * from './nodeops';
 export * from './settings';
+export * from './savefile';
+export * from './sanitize';
+export * from './compile';
+export * from './backup';

@@ -1,0 +1,52 @@
+// The whole project as one JSON file that the user keeps, and opening a project again from one.
+import { hasNodes, plainCopy } from './storage/backend';
+import {
+  getActiveBackend,
+  installProject,
+  markSaveFailed,
+  metaForSaving,
+  saveWholeProject,
+  store,
+} from './store.svelte';
+import type { Contents, ProjectMeta, SnapshotMap } from './types';
+
+/** Give the backup text of the project in the store. */
+export function backupJson(): string {
+  const backup = { tessaline: 1, meta: metaForSaving(), contents: store.contents, snaps: store.snaps };
+  return JSON.stringify(backup, null, 1);
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function isProjectMeta(value: unknown): value is ProjectMeta {
+  return hasNodes(value) && typeof value.draftId === 'string' && value.draftId !== '';
+}
+
+/** Replace the project by the one in a backup text and write it whole; a refused file changes nothing. */
+export async function importBackup(text: string): Promise<void> {
+  const backup: unknown = JSON.parse(text);
+  const meta = isRecord(backup) ? backup.meta : undefined;
+  if (!isProjectMeta(meta)) throw new Error('That file is not a Tessaline project backup.');
+  const { contents, snaps } = backup as { contents?: unknown; snaps?: unknown };
+  const oldIds = store.meta ? Object.keys(store.meta.nodes) : [];
+  // A damaged member reads as absent, like a missing one.
+  installProject(
+    meta,
+    isRecord(contents) ? (contents as Contents) : {},
+    isRecord(snaps) ? (snaps as SnapshotMap) : {},
+  );
+  store.hasProject = true;
+  store.welcomeOpen = false;
+  await saveWholeProject(oldIds);
+  const backend = getActiveBackend();
+  if (!backend) return;
+  for (const [id, list] of Object.entries(store.snaps)) {
+    try {
+      await backend.saveSnaps(id, plainCopy(list));
+    } catch (error) {
+      markSaveFailed(error);
+    }
+  }
+}
