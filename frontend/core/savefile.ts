@@ -19,7 +19,7 @@ export async function saveFileAs(name: string, text: string, mime = 'text/plain'
   if (isDesktopShell()) return saveOnDesktop(name, text);
   const host = embeddingHost();
   if (host) {
-    const downloads = await host.use('downloads').catch(() => null);
+    const downloads = await askDownloads(host);
     if (downloads) return saveThroughHost(downloads, name, text);
     if (window.self !== window.top) throw new Error('Saving files is not available in this view.');
   }
@@ -45,6 +45,15 @@ async function saveOnDesktop(name: string, text: string): Promise<SaveFileResult
 function embeddingHost(): EmbeddingHost | null {
   const host = (window as unknown as { claude?: Partial<EmbeddingHost> }).claude;
   return host && typeof host.use === 'function' ? (host as EmbeddingHost) : null;
+}
+
+// A request that fails, at once or later, counts as no capability.
+async function askDownloads(host: EmbeddingHost): Promise<DownloadsCapability | null> {
+  try {
+    return (await host.use('downloads')) || null;
+  } catch {
+    return null;
+  }
 }
 
 async function saveThroughHost(

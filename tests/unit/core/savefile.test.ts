@@ -162,9 +162,17 @@ describe('saving as a browser download', () => {
     expect(blobs.get('blob:test/1')!.type).toBe('text/plain');
   });
 
-  it('falls back to a download when the host cannot be asked for downloads', async () => {
+  it.each([
+    ['rejects', async () => Promise.reject(new Error('no'))],
+    [
+      'throws',
+      () => {
+        throw new Error('no');
+      },
+    ],
+  ])('falls back to a download when asking the host for downloads %s', async (_how, use) => {
     const { clicks } = captureDownloads();
-    withHost({ use: async () => Promise.reject(new Error('no')) });
+    withHost({ use });
     expect(await saveFileAs('Notes.txt', 'hi')).toBe('saved');
     expect(clicks).toHaveLength(1);
   });
