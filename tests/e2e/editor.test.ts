@@ -1,0 +1,174 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
+import { launchBrowser, serveDist, type PageSession } from './harness';
+import { openProjectPage, projectOf } from './steps';
+
+let server: Awaited<ReturnType<typeof serveDist>>;
+let browser: Browser;
+let session: PageSession | undefined;
+
+beforeAll(async () => {
+  server = await serveDist();
+  browser = await launchBrowser();
+});
+
+afterEach(async () => {
+  await session?.context.close();
+  session = undefined;
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const { data, ids } = projectOf({
+  Alpha: '<p>First text.</p>',
+  Beta: '<p>Second text.</p>',
+  Blank: '',
+});
+
+/** Open the test project on the document, with a fake clock and every storage write recorded. */
+async function open(title = 'Alpha'): Promise<Page> {
+  session = await openProjectPage(browser, server.url, data, ids[title], async ({ context, page }) => {
+    await page.clock.install();
+    await context.addInitScript(() => {
+      const writes: [string, string][] = [];
+      Object.assign(window, { storageWrites: writes });
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key: string, value: string) {
+        writes.push([key, value]);
+        setItem.call(this, key, value);
+      };
+    });
+  });
+  // From here on, time moves only when a test says so.
+  await session.page.clock.pauseAt(Date.now() + 1000);
+  return session.page;
+}
+
+/** The texts written to storage for the document, oldest first. */
+async function storedTexts(page: Page, title: string): Promise<string[]> {
+  const key = `${storageKeyPrefix}${projectKey}/doc/${ids[title]}`;
+  const writes = await page.evaluate(
+    () => (window as unknown as { storageWrites: [string, string][] }).storageWrites,
+  );
+  return writes
+    .filter(([written]) => written === key)
+    .map(([, value]) => (JSON.parse(value) as { html: string }).html);
+}
+
+/** Put the caret at the end of the page's first editor. */
+async function typeAtEnd(page: Page, text: string): Promise<void> {
+  await page.locator('.ed .prose').first().click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(text);
+}
+
+const editorHtml = (page: Page) => page.locator('.ed .prose').first().innerHTML();
+
+describe('typing', () => {
+  it('shows the text at once and writes it to storage once, after the pause', async () => {
+    const page = await open();
+    await typeAtEnd(page, ' More words');
+    expect(await editorHtml(page)).toContain('First text. More words');
+    await page.clock.runFor(299);
+    expect(await page.locator('.dwc').textContent()).toBe('2 words');
+    await page.clock.runFor(5000);
+    expect(await page.locator('.dwc').textContent()).toBe('4 words');
+    expect(await storedTexts(page, 'Alpha')).toEqual(['<p>First text. More words</p>']);
+  });
+
+  it('keeps the text in the document it was typed in when another is selected within 300 ms', async () => {
+    const page = await open();
+    await typeAtEnd(page, ' Typed here');
+    await page.clock.runFor(100);
+    await page.locator(`[data-binder-row="${ids.Beta}"]`).click();
+    await page.clock.runFor(5000);
+    expect(await editorHtml(page)).toBe('<p>Second text.</p>');
+    expect(await storedTexts(page, 'Alpha')).toEqual(['<p>First text. Typed here</p>']);
+    expect(await storedTexts(page, 'Beta')).toEqual([]);
+  });
+
+  it('stores the empty string when everything is deleted', async () => {
+    const page = await open();
+    await page.locator('.ed .prose').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.clock.runFor(5000);
+    expect(await storedTexts(page, 'Alpha')).toEqual(['']);
+  });
+
+  it('sets dashes, ellipses and quotes typographically', async () => {
+    const page = await open('Blank');
+    await typeAtEnd(page, `"Wait -- it's..." she said`);
+    expect(await page.locator('.ed .prose').textContent()).toBe('“Wait — it’s…” she said');
+  });
+
+  it.each([
+    ['# ', '<h1>Title</h1>'],
+    ['## ', '<h2>Title</h2>'],
+    ['### ', '<h3>Title</h3>'],
+    ['#### ', '<p>#### Title</p>'],
+  ])('turns "%s" at the start of a paragraph into %s', async (marks, html) => {
+    const page = await open('Blank');
+    await typeAtEnd(page, `${marks}Title`);
+    expect(await editorHtml(page)).toContain(html);
+  });
+});
+
+describe('formatting toolbar', () => {
+  it('makes the selected word bold without taking the focus or writing early', async () => {
+    const page = await open();
+    await page.locator('.ed .prose').dblclick({ position: { x: 5, y: 10 } });
+    const bold = page.getByRole('button', { name: 'Bold', exact: true });
+    expect(await bold.getAttribute('aria-pressed')).toBe('false');
+    await bold.click();
+    expect(await editorHtml(page)).toBe('<p><strong>First</strong> text.</p>');
+    expect(await page.evaluate(() => document.activeElement?.classList.contains('prose'))).toBe(true);
+    expect(await bold.getAttribute('aria-pressed')).toBe('true');
+    expect(await storedTexts(page, 'Alpha')).toEqual([]);
+    await page.keyboard.press('End');
+    // The editor reads a caret moved by the browser a moment later.
+    await page.clock.runFor(50);
+    expect(await bold.getAttribute('aria-pressed')).toBe('false');
+  });
+
+  it('undoes and redoes typing', async () => {
+    const page = await open();
+    const undo = page.getByRole('button', { name: 'Undo' });
+    const redo = page.getByRole('button', { name: 'Redo' });
+    expect([await undo.isDisabled(), await redo.isDisabled()]).toEqual([true, true]);
+    await typeAtEnd(page, ' Oops');
+    await undo.click();
+    expect(await editorHtml(page)).toBe('<p>First text.</p>');
+    expect(await redo.isEnabled()).toBe(true);
+    await redo.click();
+    expect(await editorHtml(page)).toBe('<p>First text. Oops</p>');
+  });
+});
+
+describe('keys', () => {
+  it('opens focus mode with Alt+F, focused in the only editor of the document, and closes it with Escape', async () => {
+    const page = await open();
+    await page.keyboard.press('Alt+KeyF');
+    await page.clock.runFor(10);
+    const layer = page.getByRole('dialog', { name: 'Focus mode' });
+    expect(await layer.isVisible()).toBe(true);
+    expect(await page.locator('.ed').count()).toBe(1);
+    expect(await page.evaluate(() => document.activeElement?.closest('.compose') !== null)).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await layer.count()).toBe(0);
+    await page.keyboard.press('Alt+KeyF');
+    await page.keyboard.press('Alt+KeyF');
+    expect(await layer.count()).toBe(0);
+  });
+
+  it('saves with Ctrl+S and shows the saved message', async () => {
+    const page = await open();
+    await page.keyboard.press('Control+KeyS');
+    await page.clock.runFor(10);
+    expect(await page.getByRole('status').filter({ hasText: 'Saved in this browser' }).count()).toBe(1);
+  });
+});
