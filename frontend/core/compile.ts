@@ -70,10 +70,13 @@ export const readingCopyCss = [
 /** List the included items of the Manuscript depth first, each parent before its children. */
 export function flattenManuscript(meta: ProjectMeta, contents: Contents): ManuscriptEntry[] {
   const entries: ManuscriptEntry[] = [];
+  // An outline from a damaged backup could hold a loop; each node is compiled once at most.
+  const seen = new Set<string>([meta.draftId]);
   const visit = (id: string, depth: number) => {
     for (const childId of meta.nodes[id]?.children ?? []) {
       const node = meta.nodes[childId];
-      if (!node || node.include !== true) continue;
+      if (!node || node.include !== true || seen.has(childId)) continue;
+      seen.add(childId);
       if (node.type === 'folder') {
         entries.push({ kind: 'chapter', id: node.id, title: node.title, depth });
       } else {

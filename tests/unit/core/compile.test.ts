@@ -77,6 +77,13 @@ describe('flattenManuscript', () => {
       { kind: 'scene', id: id('D'), title: 'D', html: '<p>d</p>', depth: 3 },
     ]);
   });
+
+  it('compiles each node once, even when a damaged outline lists it twice or in a loop', () => {
+    const { meta, contents, id } = buildProject({ manuscript: [folder('Ch', {}, [text('A', p('a'))])] });
+    meta.nodes[id('A')].children.push(id('Ch'), meta.draftId);
+    meta.nodes[meta.draftId].children.push(id('A'));
+    expect(flattenManuscript(meta, contents).map((entry) => entry.title)).toEqual(['Ch', 'A']);
+  });
 });
 
 describe('scene separators', () => {
