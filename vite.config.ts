@@ -5,6 +5,13 @@ import { svelte } from '@sveltejs/vite-plugin-svelte';
 const inlinedFonts =
   /\/(?:hanken-grotesk|jetbrains-mono)-cyrillic-ext-\d+-normal\.woff2?$|\/jetbrains-mono-vietnamese-\d+-normal\.woff2$/;
 
+// The desktop bridge's lazily loaded modules keep the names the host's asset table knows them by.
+const bridgeChunks: [string, string][] = [
+  ['/frontend/core/host/core.ts', 'assets/core-[hash].js'],
+  ['/frontend/core/host/fs.ts', 'assets/dist-js-[hash].js'],
+  ['/frontend/core/host/dialog.ts', 'assets/dist-js-[hash].js'],
+];
+
 export default defineConfig({
   root: 'frontend',
   publicDir: false,
@@ -14,6 +21,13 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     assetsInlineLimit: (file) => inlinedFonts.test(file),
+    rolldownOptions: {
+      output: {
+        chunkFileNames: (chunk) =>
+          bridgeChunks.find(([module]) => chunk.moduleIds.some((id) => id.endsWith(module)))?.[1] ??
+          'assets/[name]-[hash].js',
+      },
+    },
   },
   test: {
     root: '.',
