@@ -24,8 +24,9 @@ struct SaveDialog {
 
 void on_save_dialog_response(GtkNativeDialog*, gint response, gpointer dialog_data) {
   std::unique_ptr<SaveDialog> dialog(static_cast<SaveDialog*>(dialog_data));
-  g_autofree char* path =
-      response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog->chooser.get())) : nullptr;
+  g_autofree char* path = response == GTK_RESPONSE_ACCEPT
+                              ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog->chooser.get()))
+                              : nullptr;
   if (!path) return dialog->call->resolve_null();
   // Allowed before the answer, so the page's write that follows always passes the scope.
   dialog->host.scope.allow(path);

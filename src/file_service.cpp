@@ -64,8 +64,8 @@ void make_folder(std::unique_ptr<Call> call, Host& host) {
   const auto path = scoped_path(*call, host, "path", "baseDir", &error);
   if (!path) return call->reject(error->message);
   g_autoptr(JSCValue) recursive = call->arg("recursive");
-  const int result = jsc_value_to_boolean(recursive) ? g_mkdir_with_parents(path->c_str(), 0755)
-                                                     : g_mkdir(path->c_str(), 0755);
+  const int result =
+      jsc_value_to_boolean(recursive) ? g_mkdir_with_parents(path->c_str(), 0755) : g_mkdir(path->c_str(), 0755);
   if (result != 0) {
     fail_errno(&error, "cannot make folder", *path);
     return call->reject(error->message);

@@ -4,10 +4,10 @@
 
 namespace tessaline {
 
-G_DEFINE_QUARK(tessaline-host-error-quark, host_error)
+G_DEFINE_QUARK(tessaline - host - error - quark, host_error)
 
-std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string_view command,
-                                       std::string_view window, bool from_local_page) {
+std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string_view command, std::string_view window,
+                                       bool from_local_page) {
   const auto found = grant.allowed.find(command);
   if (found != grant.allowed.end()) {
     for (const auto& each : found->second)

@@ -27,8 +27,8 @@ struct PermissionGrant {
 };
 
 /** Tell why a call may not run: the refusal message, or nothing when a grant allows it. */
-std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string_view command,
-                                       std::string_view window, bool from_local_page);
+std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string_view command, std::string_view window,
+                                       bool from_local_page);
 
 GQuark host_error_quark();
 #define TESSALINE_HOST_ERROR (tessaline::host_error_quark())

@@ -42,7 +42,8 @@ bool starts_with_bytes(std::span<const std::uint8_t> body, std::string_view magi
 bool looks_like_html(std::span<const std::uint8_t> body) {
   auto start = std::ranges::find_if(body, [](std::uint8_t c) { return !g_ascii_isspace(c); });
   const std::string head(start, start + std::min<std::ptrdiff_t>(body.end() - start, 14));
-  return g_ascii_strncasecmp(head.c_str(), "<!doctype html", 14) == 0 || g_ascii_strncasecmp(head.c_str(), "<html", 5) == 0;
+  return g_ascii_strncasecmp(head.c_str(), "<!doctype html", 14) == 0 ||
+         g_ascii_strncasecmp(head.c_str(), "<html", 5) == 0;
 }
 
 }  // namespace
@@ -88,7 +89,8 @@ namespace {
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& path) {
   const std::string text = "asset not found: " + path;
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_data(g_strdup(text.c_str()), -1, g_free);
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
   webkit_uri_scheme_response_set_status(response, 404, "Not Found");
   webkit_uri_scheme_response_set_content_type(response, "text/plain");
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -45,8 +45,8 @@ Context build_context_on_own_thread(AssetDescriptor descriptor) {
   if (code == 0) code = pthread_create(&thread, &attributes, build_context, &job);
   pthread_attr_destroy(&attributes);
   if (code != 0)
-    fail("unable to create thread with 8MiB stack", std::string(std::strerror(code)) + " (os error " +
-                                                        std::to_string(code) + ")");
+    fail("unable to create thread with 8MiB stack",
+         std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");
   pthread_join(thread, nullptr);
   return std::move(*job.context);
 }

@@ -40,7 +40,8 @@ MainWindow create_main_window(const WindowConfig& config, const WindowIcon& icon
                                             "settings", settings, "is-controlled-by-automation",
                                             controlled_by_automation, nullptr));
   // The web view's request is the window's true minimum inner size.
-  gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(config.min_width), static_cast<int>(config.min_height));
+  gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(config.min_width),
+                              static_cast<int>(config.min_height));
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, config.title.c_str());
@@ -77,9 +78,9 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer scheme_data) {
   if (!bus) return;  // no session bus: keep the toolkit's default
   auto& scheme = *static_cast<ColorScheme*>(scheme_data);
   scheme.bus_.reset(bus);
-  scheme.subscription_ = g_dbus_connection_signal_subscribe(bus, portal_name, settings_interface, "SettingChanged",
-                                                             portal_path, appearance, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                             on_setting_changed, nullptr, nullptr);
+  scheme.subscription_ =
+      g_dbus_connection_signal_subscribe(bus, portal_name, settings_interface, "SettingChanged", portal_path,
+                                         appearance, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
   g_dbus_connection_call(bus, portal_name, portal_path, settings_interface, "Read",
                          g_variant_new("(ss)", appearance, "color-scheme"), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, scheme.cancellable_.get(), on_color_scheme_read, nullptr);

@@ -18,8 +18,7 @@ MainWindow create_main_window(const WindowConfig& config, const WindowIcon& icon
                               WebKitUserContentManager* content, bool controlled_by_automation);
 
 /** Refuse every navigation away from the page's own origin (links, dropped files, new windows). */
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer);
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
 
 /** Follows the desktop settings portal's colour scheme, on the session bus when there is one. */
 class ColorScheme {

@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
   if (std::sscanf(version.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &rest) != 3)
     fail("version must be major.minor.patch: " + version);
 
-  g_autofree char* page_folder_raw = g_build_filename(config_dir, get_string(host, "product", "page-folder").c_str(), nullptr);
+  g_autofree char* page_folder_raw =
+      g_build_filename(config_dir, get_string(host, "product", "page-folder").c_str(), nullptr);
   g_autofree char* page_folder = g_canonicalize_filename(page_folder_raw, nullptr);
   std::vector<std::string> files;
   collect(page_folder, "", files);

@@ -32,20 +32,18 @@ void PrintTo(const PathCase& each, std::ostream* out) { *out << each.uri; }
 
 class RequestPath : public testing::TestWithParam<PathCase> {};
 
-TEST_P(RequestPath, CutsTheAddressDownToTheLookupPath) {
-  EXPECT_EQ(request_path(GetParam().uri), GetParam().path);
-}
+TEST_P(RequestPath, CutsTheAddressDownToTheLookupPath) { EXPECT_EQ(request_path(GetParam().uri), GetParam().path); }
 
-INSTANTIATE_TEST_SUITE_P(
-    PageServer, RequestPath,
-    testing::Values(PathCase{"tessaline://localhost", "index.html"}, PathCase{"tessaline://localhost/", "index.html"},
-                    PathCase{"tessaline://localhost/index.html?x=1#top", "index.html"},
-                    PathCase{"tessaline://localhost/#/write", "index.html"},
-                    PathCase{"tessaline://localhost/assets/core-abc.js/", "assets/core-abc.js"},
-                    PathCase{"tessaline://localhost/assets/core-abc%2Ejs", "assets/core-abc.js"},
-                    PathCase{"tessaline://localhost/a%20b", "a b"},
-                    PathCase{"https://example.com/assets/core-abc.js", "index.html"},
-                    PathCase{"tessaline://localhost.evil/x", "index.html"}));
+INSTANTIATE_TEST_SUITE_P(PageServer, RequestPath,
+                         testing::Values(PathCase{"tessaline://localhost", "index.html"},
+                                         PathCase{"tessaline://localhost/", "index.html"},
+                                         PathCase{"tessaline://localhost/index.html?x=1#top", "index.html"},
+                                         PathCase{"tessaline://localhost/#/write", "index.html"},
+                                         PathCase{"tessaline://localhost/assets/core-abc.js/", "assets/core-abc.js"},
+                                         PathCase{"tessaline://localhost/assets/core-abc%2Ejs", "assets/core-abc.js"},
+                                         PathCase{"tessaline://localhost/a%20b", "a b"},
+                                         PathCase{"https://example.com/assets/core-abc.js", "index.html"},
+                                         PathCase{"tessaline://localhost.evil/x", "index.html"}));
 
 class FindAsset : public testing::Test {
  protected:
@@ -96,20 +94,19 @@ TEST(PagePolicy, AddsTheScriptHashesToScriptSrcOnly) {
 
 TEST(PagePolicy, OfTheEmbeddedPageHoldsTheConfiguredDirectivesAndExactlyFourHashes) {
   const Context context = generated_context(embedded_assets());
-  const std::string policy =
-      page_policy(context.config.security.csp, context.assets->script_hashes("/index.html"));
+  const std::string policy = page_policy(context.config.security.csp, context.assets->script_hashes("/index.html"));
   EXPECT_EQ(context.config.security.csp.size(), 168u);
   EXPECT_EQ(policy.find("nonce-"), std::string::npos);
   const auto start = policy.find("script-src ");
   ASSERT_NE(start, std::string::npos);
   const std::string script_src = policy.substr(start, policy.find(';', start) - start);
   std::size_t count = 0;
-  for (auto at = script_src.find("'sha256-"); at != std::string::npos; at = script_src.find("'sha256-", at + 1)) ++count;
+  for (auto at = script_src.find("'sha256-"); at != std::string::npos; at = script_src.find("'sha256-", at + 1))
+    ++count;
   EXPECT_EQ(count, 4u);
   EXPECT_TRUE(script_src.starts_with("script-src 'self' 'sha256-"));
-  for (const char* directive :
-       {"default-src 'self'", "style-src 'self' 'unsafe-inline'", "font-src 'self' data:",
-        "img-src 'self' data: blob:", "connect-src 'self' ipc: http://ipc.localhost"})
+  for (const char* directive : {"default-src 'self'", "style-src 'self' 'unsafe-inline'", "font-src 'self' data:",
+                                "img-src 'self' data: blob:", "connect-src 'self' ipc: http://ipc.localhost"})
     EXPECT_NE(policy.find(directive), std::string::npos) << directive;
 }
 
