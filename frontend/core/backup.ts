@@ -1,13 +1,6 @@
 // The whole project as one JSON file that the user keeps, and opening a project again from one.
-import { hasNodes, plainCopy } from './storage/backend';
-import {
-  getActiveBackend,
-  installProject,
-  markSaveFailed,
-  metaForSaving,
-  saveWholeProject,
-  store,
-} from './store.svelte';
+import { hasNodes } from './storage/backend';
+import { installProject, metaForSaving, saveAllSnaps, saveWholeProject, store } from './store.svelte';
 import type { Contents, ProjectMeta, SnapshotMap } from './types';
 
 /** Give the backup text of the project in the store. */
@@ -40,13 +33,5 @@ export async function importBackup(text: string): Promise<void> {
   store.hasProject = true;
   store.welcomeOpen = false;
   await saveWholeProject(oldIds);
-  const backend = getActiveBackend();
-  if (!backend) return;
-  for (const [id, list] of Object.entries(store.snaps)) {
-    try {
-      await backend.saveSnaps(id, plainCopy(list));
-    } catch (error) {
-      markSaveFailed(error);
-    }
-  }
+  await saveAllSnaps();
 }

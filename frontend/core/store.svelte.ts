@@ -77,6 +77,8 @@ const saveRounds = new Map<string, number>();
 // Keys whose last write failed, with the failure: a later write of another key must not
 // report the project saved while one of its changes is still unwritten.
 const failedSaves = new Map<string, unknown>();
+// Counts the projects put into the store, so a waiting document write knows its project is gone.
+let installs = 0;
 
 /** Give the storage backend chosen at start-up, or null before that. */
 export function getActiveBackend(): StorageBackend | null {
@@ -118,6 +120,7 @@ export function installProject(meta: ProjectMeta, contents: Contents, snaps?: Sn
   meta.compile ??= { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' };
   for (const [id, node] of Object.entries(meta.nodes)) node.words = countWords(contents[id] ?? '');
   ensureDaySession(meta);
+  installs += 1;
   store.meta = meta;
   store.contents = contents;
   store.snaps = snaps ?? {};
@@ -144,6 +147,11 @@ export async function keepSample(): Promise<void> {
   store.hasProject = true;
   store.welcomeOpen = false;
   await saveWholeProject([]);
+  await saveAllSnaps();
+}
+
+/** Write every snapshot list held in the store, one after another; a failed list does not stop the rest. */
+export async function saveAllSnaps(): Promise<void> {
   if (!activeBackend) return;
   for (const [id, list] of Object.entries(store.snaps)) {
     try {
@@ -211,7 +219,13 @@ export function saveMetaSoon(): void {
 /** Schedule the write of one document's text as it is now. */
 export function saveContentSoon(id: string): void {
   const html = store.contents[id] ?? '';
-  scheduleSave(`d/${id}`, async () => activeBackend?.saveContent(id, html), documentDelay);
+  const install = installs;
+  // A text typed into a project that has since been replaced must not land on a node of the new one.
+  scheduleSave(
+    `d/${id}`,
+    async () => (install === installs ? activeBackend?.saveContent(id, html) : undefined),
+    documentDelay,
+  );
 }
 
 /** Give the copy of the outline that is written or exported: plain data with the current selection. */

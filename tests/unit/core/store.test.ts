@@ -50,7 +50,8 @@ async function page() {
   const store = await import('../../../frontend/core/store.svelte');
   const ops = await import('../../../frontend/core/nodeops');
   const settings = await import('../../../frontend/core/settings');
-  return { ...store, ...ops, ...settings };
+  const backup = await import('../../../frontend/core/backup');
+  return { ...store, ...ops, ...settings, ...backup };
 }
 
 /** A page with a stored project of one chapter holding two scenes. */
@@ -299,4 +300,16 @@ it('deletes the stored documents of the project it replaces', async () => {
   expect(deleteContent.mock.calls.map(([doc]) => doc)).toContain(id('One'));
   expect(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)).toBeNull();
   expect(core.store.view).toBe('write');
+});
+
+it('drops a text typed into a project that a backup has since replaced', async () => {
+  const { core, id } = await openedPage();
+  const backupOfNow = core.backupJson();
+  core.setContent(id('One'), '<p>typed just before opening the backup</p>');
+  await core.importBackup(backupOfNow);
+  await vi.runAllTimersAsync();
+  expect(JSON.parse(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)!)).toEqual({
+    html: '<p>one</p>',
+  });
+  expect(core.store.save.state).toBe('saved');
 });
