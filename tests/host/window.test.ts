@@ -1,0 +1,184 @@
+// The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startSession, type Session } from './webdriver';
+
+const root = resolve(import.meta.dirname, '../..');
+const program = join(root, 'build/tessaline');
+const automationProgram = join(root, 'build/tests/host/tessaline_automation');
+const appId = 'com.tallowmere.writer';
+
+// Resolves the page's call as "ok: <value>" or "error: <message>".
+const invokeScript = `
+  const [cmd, args, done] = arguments;
+  window.__tessalineHost.invoke(cmd, args).then(
+    (value) => done('ok: ' + JSON.stringify(value)),
+    (error) => done('error: ' + (error instanceof Error ? error.message : String(error))),
+  );`;
+
+async function waitFor(check: () => boolean, what: string): Promise<void> {
+  for (let tries = 0; !check(); tries++) {
+    if (tries > 200) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+describe('the desktop program', () => {
+  let dataHome: string;
+  let appData: string;
+  let session: Session;
+  const invoke = (cmd: string, args: Record<string, unknown>) =>
+    session.runAsync<string>(invokeScript, cmd, args);
+
+  beforeAll(async () => {
+    if (!process.env.DISPLAY)
+      throw new Error('needs an X display: run under xvfb-run -s "-screen 0 1920x1080x24"');
+    dataHome = mkdtempSync(join(tmpdir(), 'tessaline-data-'));
+    appData = join(dataHome, appId);
+    session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+    await waitFor(() => existsSync(join(appData, 'projects/main/snaps')), 'the project folders');
+  });
+
+  afterAll(async () => {
+    await session?.close();
+    if (dataHome) rmSync(dataHome, { recursive: true, force: true });
+  });
+
+  it('opens a centred 1320 × 860 window titled Tessaline', async () => {
+    const window = execFileSync('xwininfo', ['-name', 'Tessaline'], { encoding: 'utf8' });
+    expect(window).toMatch(/Width: 1320\b/);
+    expect(window).toMatch(/Height: 860\b/);
+    const screen = execFileSync('xwininfo', ['-root'], { encoding: 'utf8' });
+    const [width, height] = [/Width: (\d+)/, /Height: (\d+)/].map((re) => Number(screen.match(re)![1]));
+    expect(window).toMatch(new RegExp(`Absolute upper-left X: +${(width - 1320) / 2}\\b`));
+    expect(window).toMatch(new RegExp(`Absolute upper-left Y: +${(height - 860) / 2}\\b`));
+    expect(await session.run('return [innerWidth, innerHeight, document.title]')).toEqual([
+      1320,
+      860,
+      'Tessaline',
+    ]);
+  });
+
+  it('loads the embedded page under its security policy, which blocks an inline script the page inserts', async () => {
+    expect(await session.url()).toBe('tessaline://localhost/index.html');
+    const page = await session.runAsync<Record<string, unknown>>(`
+      const done = arguments[0];
+      (async () => {
+        const violations = [];
+        document.addEventListener('securitypolicyviolation', (event) => violations.push(event.violatedDirective));
+        const script = document.createElement('script');
+        script.textContent = 'window.inlineRan = true';
+        document.head.append(script);
+        const response = await fetch(location.href);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        done({
+          inlineRan: window.inlineRan === true,
+          violations,
+          policy: response.headers.get('content-security-policy'),
+          type: response.headers.get('content-type'),
+          styled: document.querySelector('link[rel=stylesheet]').sheet.cssRules.length > 0,
+          mounted: document.getElementById('app').childElementCount > 0,
+        });
+      })();`);
+    expect(page).toMatchObject({ inlineRan: false, type: 'text/html', styled: true, mounted: true });
+    expect(page.violations).toContainEqual(expect.stringMatching(/^script-src/));
+    const scriptSrc = String(page.policy)
+      .split('; ')
+      .find((directive) => directive.startsWith('script-src '));
+    expect(scriptSrc?.match(/'sha256-[A-Za-z0-9+/]{43}='/g)).toHaveLength(4);
+  });
+
+  it('made the project folders on first start', () => {
+    expect(readdirSync(join(appData, 'projects/main')).sort()).toEqual(
+      expect.arrayContaining(['docs', 'snaps']),
+    );
+  });
+
+  it('runs the six file operations inside the application-data folder, through the page’s file module', async () => {
+    const module = readdirSync(join(root, 'dist/assets')).find(
+      (name) =>
+        name.startsWith('dist-js-') &&
+        readFileSync(join(root, 'dist/assets', name), 'utf8').includes('fs|mkdir'),
+    );
+    const steps = await session.runAsync<unknown[]>(
+      `
+      const [module, done] = arguments;
+      (async () => {
+        const loaded = await import('/assets/' + module);
+        const files = Object.values(loaded).find((value) => typeof value?.mkdir === 'function');
+        const at = { baseDir: 'appdata' };
+        const both = { oldPathBaseDir: 'appdata', newPathBaseDir: 'appdata' };
+        const text = 'Chapter “One” — café\\n\\u{1F58B}';
+        const steps = [];
+        await files.mkdir('probe/deep', { ...at, recursive: true });
+        await files.writeTextFile('probe/deep/a.json', text, at);
+        steps.push(await files.readTextFile('probe/deep/a.json', at) === text);
+        await files.writeTextFile('probe/deep/b.json', 'old', at);
+        await files.rename('probe/deep/a.json', 'probe/deep/b.json', both);
+        steps.push(await files.exists('probe/deep/a.json', at), await files.readTextFile('probe/deep/b.json', at) === text);
+        await files.remove('probe/deep/b.json', at);
+        steps.push(await files.exists('probe/deep/b.json', at), await files.exists('probe/deep', at));
+        done(steps);
+      })().catch((error) => done(String(error)));`,
+      module,
+    );
+    expect(steps).toEqual([true, false, true, false, true]);
+  });
+
+  it('writes exactly the bytes the page sent', async () => {
+    const text = 'naïve “quotes” 🖋';
+    const data = Buffer.from(text, 'utf8').toString('base64');
+    expect(await invoke('fs|write_text_file', { path: 'probe/bytes.txt', baseDir: 'appdata', data })).toBe(
+      'ok: undefined',
+    );
+    expect(readFileSync(join(appData, 'probe/bytes.txt'), 'utf8')).toBe(text);
+  });
+
+  it('refuses paths outside the application-data folder, and any path with ..', async () => {
+    const beside = join(dataHome, 'beside.txt');
+    expect(await invoke('fs|write_text_file', { path: beside, data: '' })).toBe(
+      `error: forbidden path: ${beside}`,
+    );
+    expect(await invoke('fs|exists', { path: beside })).toBe(`error: forbidden path: ${beside}`);
+    expect(existsSync(beside)).toBe(false);
+    expect(await invoke('fs|write_text_file', { path: 'probe/../x.txt', baseDir: 'appdata', data: '' })).toBe(
+      'error: cannot traverse directory, rewrite the path without the use of `../`',
+    );
+  });
+
+  it('refuses a message box and every operation outside the grant', async () => {
+    expect(
+      await session.runAsync(`
+        const done = arguments[0];
+        window.confirm('Replace?').then(String, (error) => error.message).then(done);`),
+    ).toBe('Command dialog|message not allowed by ACL');
+    for (const cmd of ['fs|copy_file', 'opener|open_url', 'window|set_size'])
+      expect(await invoke(cmd, {})).toBe(`error: Command ${cmd} not allowed by ACL`);
+  });
+
+  it('never leaves the page', async () => {
+    await session.run(`location.href = 'https://example.com/'`);
+    await sleep(300);
+    expect(await session.url()).toBe('tessaline://localhost/index.html');
+  });
+
+  it('cannot be made smaller than 900 × 600', async () => {
+    await session.setRect({ width: 500, height: 400 });
+    expect(await session.run('return [innerWidth, innerHeight]')).toEqual([900, 600]);
+  });
+});
+
+describe('starting without a display', () => {
+  it('reports the failure on standard error and aborts before any window', () => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const result = spawnSync(program, [], { env, encoding: 'utf8', timeout: 20_000 });
+    expect(result.signal).toBe('SIGABRT');
+    expect(result.stderr).toContain('error while running Tessaline: ');
+  });
+});
