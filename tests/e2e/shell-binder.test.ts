@@ -45,6 +45,12 @@ function childTitles(page: Page, title: string): Promise<string[]> {
     .allTextContents();
 }
 
+/** Move the pointer, in steps as a hand would, to the middle of a Binder row. */
+async function pointAt(page: Page, title: string): Promise<void> {
+  const box = (await binderRow(page, title).boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 4 });
+}
+
 /** The project's browser-storage keys. */
 function storedKeys(page: Page): Promise<string[]> {
   return page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('mirel:')));
@@ -57,7 +63,7 @@ describe('first start', () => {
     await expect.poll(() => page.locator('.ptitle').textContent()).toBe('The Salt Road');
     expect(await page.locator('.sample').textContent()).toBe('Sample');
     expect(await page.locator('.save').textContent()).toBe('Not saving');
-    expect(await page.getByRole('heading', { level: 1 }).textContent()).toBe('The Salt Road · Tessaline');
+    expect(await page.locator('header h1').textContent()).toBe('The Salt Road · Tessaline');
     expect(await page.locator('[role="dialog"]').count()).toBe(0);
     expect((await rowTitles(page)).slice(0, 2)).toEqual(['Manuscript', 'Chapter 1: The Pans']);
     await binderRow(page, 'Night tally').click();
@@ -93,6 +99,17 @@ describe('the writer\u2019s own project', () => {
     await binderRow(page, 'Departure').dragTo(binderRow(page, 'Arrival'), {
       targetPosition: { x: 60, y: 3 },
     });
+    expect(await childTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
+    // Over its own subtree a folder shows no hint; over another folder, a ring; let go elsewhere, nothing moves.
+    await pointAt(page, 'Act One');
+    await page.mouse.down();
+    await pointAt(page, 'Arrival');
+    expect(await page.locator('[class*="drop-"]').count()).toBe(0);
+    await pointAt(page, 'Act Two');
+    expect(await page.locator('.drop-inside > .title').textContent()).toBe('Act Two');
+    await page.mouse.move(640, 500, { steps: 4 });
+    await page.mouse.up();
+    expect(await page.locator('[class*="drop-"], .dragging').count()).toBe(0);
     expect(await childTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
 
     // Trash with the key, restore through the menu to where it came from.
