@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks (Debian packages, Node modules) and builds the page.
+# Installs what a fresh Debian 12 machine lacks (Debian packages, Node modules), builds the page,
+# then the desktop program into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(nodejs npm chromium xvfb xauth)
+packages=(nodejs npm chromium xvfb xauth
+  cmake g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest libgtest-dev
+  webkit2gtk-driver x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,3 +20,5 @@ fi
 
 npm ci --no-audit --no-fund
 npm run build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"

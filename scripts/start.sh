@@ -3,5 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-echo "Tessaline is at http://localhost:4173/"
-exec npx vite preview --strictPort --port 4173
+exec build/tessaline

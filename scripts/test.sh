@@ -7,3 +7,5 @@ scripts/setup.sh
 npm run format:check
 npm run check
 npx vitest run
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/host/vitest.config.ts

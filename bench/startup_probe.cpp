@@ -1,0 +1,180 @@
+// Start-up probe for the desktop program: starts it several times on the current X display and
+// prints, for each run, the time from exec to the window being mapped, to the first frame that
+// shows the page's own content, and the memory (PSS) of the host and of the engine's processes.
+//
+//   startup_probe PROGRAM RUNS
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Every process below root, read from /proc.
+std::vector<pid_t> descendants(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      pid_t parent;
+      rest >> state >> parent;
+      children.emplace(parent, pid);
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> found, queue{root};
+  while (!queue.empty()) {
+    const pid_t pid = queue.back();
+    queue.pop_back();
+    for (auto [it, end] = children.equal_range(pid); it != end; ++it) {
+      found.push_back(it->second);
+      queue.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+double pss_mib(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string key; rollup >> key;) {
+    if (key == "Pss:") {
+      double kib = 0;
+      rollup >> kib;
+      return kib / 1024.0;
+    }
+    rollup.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+std::string process_name(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// A frame shows content once it is no longer one flat colour (text, controls, panes).
+bool shows_content(Display* display, Window window, int width, int height) {
+  XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  const unsigned long background = XGetPixel(image, width / 2, height / 2);
+  long differing = 0;
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2) differing += XGetPixel(image, x, y) != background;
+  XDestroyImage(image);
+  return differing > (width / 2) * (height / 2) / 200;
+}
+
+struct Run {
+  double mapped_ms = -1;
+  double content_ms = -1;
+  double host_mib = 0;
+  double engine_mib = 0;
+};
+
+Run measure(Display* display, const char* program) {
+  char data_home[] = "/tmp/tessaline-bench-XXXXXX";
+  if (!mkdtemp(data_home)) std::exit(EXIT_FAILURE);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+
+  Run run;
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_DATA_HOME", data_home, 1);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Window window = 0;
+  int width = 0, height = 0;
+  while (ms_since(start) < 15000 && run.content_ms < 0) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify || window) continue;
+      XWindowAttributes attributes;
+      XGetWindowAttributes(display, event.xmap.window, &attributes);
+      if (attributes.width < 100) continue;  // the toolkit's own small helper windows
+      window = event.xmap.window;
+      width = attributes.width;
+      height = attributes.height;
+      run.mapped_ms = ms_since(start);
+    }
+    if (window && shows_content(display, window, width, height)) run.content_ms = ms_since(start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let the page settle before measuring
+  run.host_mib = pss_mib(child);
+  for (pid_t pid : descendants(child))
+    if (process_name(pid).starts_with("WebKit")) run.engine_mib += pss_mib(pid);
+
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  std::system((std::string("rm -rf ") + data_home).c_str());
+  return run;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: startup_probe PROGRAM RUNS\n");
+    return EXIT_FAILURE;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "startup_probe: no X display\n");
+    return EXIT_FAILURE;
+  }
+  const int runs = std::max(1, std::atoi(argv[2]));
+  std::vector<double> mapped, content, host, engine, total;
+  std::printf("%4s %12s %14s %10s %12s %10s\n", "run", "mapped ms", "content ms", "host MiB", "engine MiB", "all MiB");
+  for (int i = 1; i <= runs; ++i) {
+    const Run run = measure(display, argv[1]);
+    std::printf("%4d %12.0f %14.0f %10.1f %12.1f %10.1f\n", i, run.mapped_ms, run.content_ms, run.host_mib,
+                run.engine_mib, run.host_mib + run.engine_mib);
+    mapped.push_back(run.mapped_ms);
+    content.push_back(run.content_ms);
+    host.push_back(run.host_mib);
+    engine.push_back(run.engine_mib);
+    total.push_back(run.host_mib + run.engine_mib);
+  }
+  std::printf("%4s %12.0f %14.0f %10.1f %12.1f %10.1f\n", "med", median(mapped), median(content), median(host),
+              median(engine), median(total));
+  XCloseDisplay(display);
+}
