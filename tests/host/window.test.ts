@@ -92,10 +92,16 @@ describe('the desktop program', () => {
     expect(scriptSrc?.match(/'sha256-[A-Za-z0-9+/]{43}='/g)).toHaveLength(4);
   });
 
-  it('made the project folders on first start', () => {
-    expect(readdirSync(join(appData, 'projects/main')).sort()).toEqual(
-      expect.arrayContaining(['docs', 'snaps']),
-    );
+  it('made the project folders on first start, through the lazily loaded bridge modules', async () => {
+    expect(readdirSync(join(appData, 'projects/main'))).toEqual(expect.arrayContaining(['docs', 'snaps']));
+    const preloads = await session.run<string[][]>(`
+      return [...document.head.querySelectorAll('link[rel=modulepreload]')].map((link) =>
+        [new URL(link.href).pathname, link.getAttribute('as'), link.getAttribute('crossorigin')]);`);
+    expect(preloads.map(([path]) => path.replace(/-[\w-]{8}\.js$/, '')).sort()).toEqual([
+      '/assets/core',
+      '/assets/dist-js',
+    ]);
+    for (const [, as, crossorigin] of preloads) expect([as, crossorigin]).toEqual(['script', '']);
   });
 
   it('runs the six file operations inside the application-data folder, through the page’s file module', async () => {
