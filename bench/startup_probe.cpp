@@ -1,6 +1,7 @@
 // Start-up probe for the desktop program: starts it several times on the current X display and
-// prints, for each run, the time from exec to the window being mapped, to the first frame that
-// shows the page's own content, and the memory (PSS) of the host and of the engine's processes.
+// prints, for each run, the time from exec to the window being mapped, to the first painted frame of
+// the page (its loading screen), to the first frame that shows the workspace, and the memory (PSS)
+// of the host and of the engine's processes.
 //
 //   startup_probe PROGRAM RUNS
 #include <X11/Xlib.h>
@@ -82,21 +83,22 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-// A frame shows content once it is no longer one flat colour (text, controls, panes).
-bool shows_content(Display* display, Window window, int width, int height) {
+// The share of (sampled) pixels that differ from the frame's centre: 0 for one flat colour.
+double busy_share(Display* display, Window window, int width, int height) {
   XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-  if (!image) return false;
+  if (!image) return 0;
   const unsigned long background = XGetPixel(image, width / 2, height / 2);
   long differing = 0;
   for (int y = 0; y < height; y += 2)
     for (int x = 0; x < width; x += 2) differing += XGetPixel(image, x, y) != background;
   XDestroyImage(image);
-  return differing > (width / 2) * (height / 2) / 200;
+  return static_cast<double>(differing) / ((width / 2) * (height / 2));
 }
 
 struct Run {
   double mapped_ms = -1;
-  double content_ms = -1;
+  double paint_ms = -1;    // anything of the page: a few glyphs of its loading screen
+  double content_ms = -1;  // the workspace: panes, text and controls over at least 0.5% of the window
   double host_mib = 0;
   double engine_mib = 0;
 };
@@ -130,7 +132,11 @@ Run measure(Display* display, const char* program) {
       height = attributes.height;
       run.mapped_ms = ms_since(start);
     }
-    if (window && shows_content(display, window, width, height)) run.content_ms = ms_since(start);
+    if (window) {
+      const double share = busy_share(display, window, width, height);
+      if (share > 0 && run.paint_ms < 0) run.paint_ms = ms_since(start);
+      if (share > 0.005) run.content_ms = ms_since(start);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let the page settle before measuring
@@ -162,19 +168,21 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   const int runs = std::max(1, std::atoi(argv[2]));
-  std::vector<double> mapped, content, host, engine, total;
-  std::printf("%4s %12s %14s %10s %12s %10s\n", "run", "mapped ms", "content ms", "host MiB", "engine MiB", "all MiB");
+  std::vector<double> mapped, paint, content, host, engine, total;
+  std::printf("%4s %10s %10s %11s %9s %11s %8s\n", "run", "mapped ms", "paint ms", "content ms", "host MiB",
+              "engine MiB", "all MiB");
   for (int i = 1; i <= runs; ++i) {
     const Run run = measure(display, argv[1]);
-    std::printf("%4d %12.0f %14.0f %10.1f %12.1f %10.1f\n", i, run.mapped_ms, run.content_ms, run.host_mib,
-                run.engine_mib, run.host_mib + run.engine_mib);
+    std::printf("%4d %10.0f %10.0f %11.0f %9.1f %11.1f %8.1f\n", i, run.mapped_ms, run.paint_ms, run.content_ms,
+                run.host_mib, run.engine_mib, run.host_mib + run.engine_mib);
     mapped.push_back(run.mapped_ms);
+    paint.push_back(run.paint_ms);
     content.push_back(run.content_ms);
     host.push_back(run.host_mib);
     engine.push_back(run.engine_mib);
     total.push_back(run.host_mib + run.engine_mib);
   }
-  std::printf("%4s %12.0f %14.0f %10.1f %12.1f %10.1f\n", "med", median(mapped), median(content), median(host),
-              median(engine), median(total));
+  std::printf("%4s %10.0f %10.0f %11.0f %9.1f %11.1f %8.1f\n", "med", median(mapped), median(paint), median(content),
+              median(host), median(engine), median(total));
   XCloseDisplay(display);
 }
