@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include <utility>
+
 #include "page_server.h"
 
 namespace tessaline {
@@ -22,9 +24,8 @@ void apply_color_scheme(GVariant* value) {
   // The portal wraps the value in one or two variants: 0 no preference, 1 dark, 2 light.
   g_autoptr(GVariant) inner = g_variant_ref(value);
   while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* next = g_variant_get_variant(inner);
-    g_variant_unref(inner);
-    inner = next;
+    g_autoptr(GVariant) next = g_variant_get_variant(inner);
+    std::swap(inner, next);
   }
   if (!g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) return;
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", g_variant_get_uint32(inner) == 1,
