@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, serveDist } from './harness';
-import { backupText, binderRow, openBackup, selectInBinder, workspaceReady } from './steps';
+import { backupText, binderRow, keepTheSample, openBackup, selectInBinder, workspaceReady } from './steps';
 import { folder, text } from '../unit/fixtures';
 
 let server: Awaited<ReturnType<typeof serveDist>>;
@@ -57,16 +57,15 @@ function storedKeys(page: Page): Promise<string[]> {
 }
 
 describe('first start', () => {
-  it('shows the sample marked "Sample" and "Not saving", with nothing stored and no dialog pretending to be one', async () => {
+  it('shows the sample marked "Sample" and "Not saving" behind the welcome dialog, with nothing stored', async () => {
     const { context, page } = await openPage(browser, server.url);
     await workspaceReady(page);
     await expect.poll(() => page.locator('.ptitle').textContent()).toBe('The Salt Road');
     expect(await page.locator('.sample').textContent()).toBe('Sample');
     expect(await page.locator('.save').textContent()).toBe('Not saving');
     expect(await page.locator('header h1').textContent()).toBe('The Salt Road · Tessaline');
-    expect(await page.locator('[role="dialog"]').count()).toBe(0);
+    expect(await page.getByRole('dialog').count()).toBe(1);
     expect((await rowTitles(page)).slice(0, 2)).toEqual(['Manuscript', 'Chapter 1: The Pans']);
-    await binderRow(page, 'Night tally').click();
     await page.waitForTimeout(900);
     expect(await storedKeys(page)).toEqual([]);
     await context.close();
@@ -77,6 +76,7 @@ describe('the writer\u2019s own project', () => {
   it('opens from a backup, takes every Binder edit, saves them and brings them back after a reload', async () => {
     const { context, page } = await openPage(browser, server.url);
     await workspaceReady(page);
+    await keepTheSample(page);
     await openBackup(page, novel);
     expect(await page.locator('.sample').count()).toBe(0);
     expect(await page.locator('.ptitle').textContent()).toBe('The Lantern Coast');
@@ -156,6 +156,7 @@ describe('the writer\u2019s own project', () => {
   it('moves the keyboard through the rows and keeps the row menu open while moving an item', async () => {
     const { context, page } = await openPage(browser, server.url);
     await workspaceReady(page);
+    await keepTheSample(page);
     await openBackup(page, novel);
     await selectInBinder(page, 'Arrival');
     await page.keyboard.press('ArrowDown');
@@ -176,6 +177,7 @@ describe('window widths', () => {
   it('turns narrow at 820 px and back at 821 px, panes as overlays closed by their veils', async () => {
     const { context, page } = await openPage(browser, server.url, { width: 800, height: 860 });
     await workspaceReady(page);
+    await keepTheSample(page);
     expect(await page.locator('aside').count()).toBe(0);
     expect(await page.locator('.shell.narrow').count()).toBe(1);
     await page.getByRole('button', { name: 'Show Binder' }).click();
@@ -210,6 +212,7 @@ describe('the look', () => {
   ] as const)('draws the workspace in the %s palette', async (scheme, desk) => {
     const { context, page } = await openPage(browser, server.url, { colorScheme: scheme });
     await workspaceReady(page);
+    await keepTheSample(page);
     await binderRow(page, 'Chapter 1: The Pans')
       .getByRole('button', { name: /^Actions for/ })
       .click();

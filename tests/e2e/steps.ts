@@ -71,12 +71,33 @@ export async function workspaceReady(page: Page): Promise<void> {
   await page.locator('.shell').waitFor();
 }
 
-/** Make a backup the writer's own project through the More menu's "Open a backup…". */
+/** Make the sample shown at first start the writer's own project, closing the welcome dialog. */
+export async function keepTheSample(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Keep the sample' }).click();
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+}
+
+/** A file to hand to a file picker. */
+export function jsonFile(name: string, text: string) {
+  return { name, mimeType: 'application/json', buffer: Buffer.from(text) };
+}
+
+/**
+ * Make a backup the writer's own project: through the welcome dialog's "Open a backup" while it
+ * shows (over the sample at first start), else through the More menu's "Open a backup…".
+ */
 export async function openBackup(page: Page, text: string, name = 'Test Project backup.json'): Promise<void> {
-  await page.getByRole('button', { name: 'More', exact: true }).click();
+  const welcome = page.getByRole('dialog', { name: 'Start a project' });
   const chooser = page.waitForEvent('filechooser');
+  if (await welcome.isVisible()) {
+    await welcome.getByRole('button', { name: 'Open a backup' }).click();
+    await (await chooser).setFiles(jsonFile(name, text));
+    await welcome.waitFor({ state: 'detached' });
+    return;
+  }
+  await page.getByRole('button', { name: 'More', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
-  await (await chooser).setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+  await (await chooser).setFiles(jsonFile(name, text));
   await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor();
 }
 
