@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(nodejs npm chromium xvfb xauth
   cmake g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest libgtest-dev
-  webkit2gtk-driver x11-utils)
+  webkit2gtk-driver x11-utils xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

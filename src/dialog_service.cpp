@@ -57,7 +57,7 @@ void add_filters(GtkFileChooser* chooser, JSCValue* filters) {
 
 void save(std::unique_ptr<Call> call, Host& host) {
   GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(nullptr, host.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      gtk_file_chooser_native_new("Save File", host.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* dialog = new SaveDialog{GObjectPtr<GtkFileChooserNative>(chooser), std::move(call), host};
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
   if (const auto name = dialog->call->string_arg("defaultPath"))

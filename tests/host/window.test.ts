@@ -166,6 +166,66 @@ describe('the desktop program', () => {
       expect(await invoke(cmd, {})).toBe(`error: Command ${cmd} not allowed by ACL`);
   });
 
+  describe('the save dialog', () => {
+    const moduleHolding = (command: string) =>
+      readdirSync(join(root, 'dist/assets')).find(
+        (name) =>
+          name.startsWith('dist-js-') &&
+          readFileSync(join(root, 'dist/assets', name), 'utf8').includes(command),
+      );
+    // Opens the page's save dialog; with write set, writes to the chosen path and reports what followed.
+    const saveFromPage = (write: boolean) =>
+      session.runAsync<unknown>(
+        `
+        const [dialogModule, fileModule, write, done] = arguments;
+        (async () => {
+          const pick = (module, name) => Object.values(module).find((value) => typeof value?.[name] === 'function');
+          const dialog = pick(await import('/assets/' + dialogModule), 'save');
+          const files = pick(await import('/assets/' + fileModule), 'writeTextFile');
+          const path = await dialog.save({ defaultPath: 'Book.md', filters: [{ name: 'MD', extensions: ['md'] }] });
+          if (!write || !path) return done({ path });
+          await files.writeTextFile(path, 'first', {});
+          await files.writeTextFile(path, 'second', {});
+          const back = await files.readTextFile(path, {});
+          const beside = await files.writeTextFile(path + '.bak', 'x', {}).then(() => 'written', (error) => error.message);
+          done({ path, back, beside });
+        })().catch((error) => done(String(error)));`,
+        moduleHolding('dialog|save'),
+        moduleHolding('fs|mkdir'),
+        write,
+      );
+    const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+    async function dialogWindow(): Promise<string> {
+      let found = '';
+      await waitFor(() => {
+        found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Save File$'], {
+          encoding: 'utf8',
+        }).stdout.trim();
+        return found !== '';
+      }, 'the save dialog');
+      xdotool('windowfocus', '--sync', found);
+      return found;
+    }
+
+    it('lets the page write, again and again, exactly the path the user chose, and nothing beside it', async () => {
+      const chosen = join(dataHome, 'Book.md');
+      const answer = saveFromPage(true);
+      await dialogWindow();
+      xdotool('key', '--clearmodifiers', 'ctrl+a');
+      xdotool('type', '--delay', '5', chosen);
+      xdotool('key', 'Return');
+      expect(await answer).toEqual({ path: chosen, back: 'second', beside: `forbidden path: ${chosen}.bak` });
+      expect(readFileSync(chosen, 'utf8')).toBe('second');
+    });
+
+    it('answers nothing when the user cancels', async () => {
+      const answer = saveFromPage(false);
+      await dialogWindow();
+      xdotool('key', 'Escape');
+      expect(await answer).toEqual({ path: null });
+    });
+  });
+
   it('never leaves the page', async () => {
     await session.run(`location.href = 'https://example.com/'`);
     await sleep(300);
