@@ -17,9 +17,8 @@ constexpr std::string_view bridge_script = R"js(
 
 }  // namespace
 
-Call::Call(std::string command, JSCValue* message, WebKitScriptMessageReply* reply)
-    : command_(std::move(command)),
-      message_(retain(message)),
+Call::Call(JSCValue* message, WebKitScriptMessageReply* reply)
+    : message_(retain(message)),
       args_(jsc_value_object_get_property(message, "args")),
       reply_(webkit_script_message_reply_ref(reply)) {}
 
@@ -98,7 +97,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     webkit_script_message_reply_return_error_message(reply, missing.c_str());
     return TRUE;
   }
-  handler->second(std::make_unique<Call>(name, message, reply), bridge.host_);
+  handler->second(std::make_unique<Call>(message, reply), bridge.host_);
   return TRUE;
 }
 

@@ -30,25 +30,23 @@ struct ReplyUnref {
 /** One pending page call; it is answered exactly once, or with undefined when dropped unanswered. */
 class Call {
  public:
-  Call(std::string command, JSCValue* message, WebKitScriptMessageReply* reply);
+  Call(JSCValue* message, WebKitScriptMessageReply* reply);
 
-  const std::string& command() const { return command_; }
   /** Read a string argument; nothing when missing or not a string. */
   std::optional<std::string> string_arg(const char* name) const;
   /** Read any argument (undefined when missing). */
   JSCValue* arg(const char* name) const;
 
-  void resolve(JSCValue* value);
   void resolve_string(const std::string& value);
   void resolve_bool(bool value);
   void resolve_null();
   void resolve_undefined();
   void reject(const char* message);
 
+ private:
+  void resolve(JSCValue* value);
   JSCContext* js() const { return jsc_value_get_context(message_.get()); }
 
- private:
-  std::string command_;
   GObjectPtr<JSCValue> message_;
   GObjectPtr<JSCValue> args_;
   std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply_;

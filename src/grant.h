@@ -44,8 +44,6 @@ class FileScope {
   /** Allow exactly this absolute path for every file operation, for the rest of the process. */
   void allow(const std::string& path);
 
-  const std::string& app_data() const { return app_data_; }
-
  private:
   bool allows(const std::string& path) const;
 
