@@ -92,6 +92,33 @@ describe('the desktop program', () => {
     expect(scriptSrc?.match(/'sha256-[A-Za-z0-9+/]{43}='/g)).toHaveLength(4);
   });
 
+  it('serves every kind of asset with its content type, and the page document for any other path', async () => {
+    const assets = readdirSync(join(root, 'dist/assets'));
+    const named = (pattern: RegExp) => '/assets/' + assets.find((name) => pattern.test(name));
+    const core = named(/^core-.*\.js$/);
+    const requests: [string, string][] = [
+      [named(/^index-.*\.js$/), 'text/javascript'],
+      [named(/^index-.*\.css$/), 'text/css'],
+      [named(/\.woff2$/), 'application/font-woff'],
+      [named(/\.woff$/), 'application/font-woff'],
+      [core + '/', 'text/javascript'],
+      [core.replace(/\.js$/, '%2Ejs'), 'text/javascript'],
+      ['/assets/missing.js', 'text/html'],
+      ['/write?x=1#top', 'text/html'],
+    ];
+    const answers = await session.runAsync<string[][]>(
+      `
+      const [paths, done] = arguments;
+      Promise.all(paths.map(async (path) => {
+        const response = await fetch(path);
+        return [response.status + ' ' + response.headers.get('content-type'),
+                response.headers.get('access-control-allow-origin')];
+      })).then(done, (error) => done(String(error)));`,
+      requests.map(([path]) => path),
+    );
+    expect(answers).toEqual(requests.map(([, type]) => [`200 ${type}`, 'tessaline://localhost']));
+  });
+
   it('made the project folders on first start, through the lazily loaded bridge modules', async () => {
     expect(readdirSync(join(appData, 'projects/main'))).toEqual(expect.arrayContaining(['docs', 'snaps']));
     const preloads = await session.run<string[][]>(`
