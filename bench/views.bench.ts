@@ -1,0 +1,83 @@
+// How long the Outline of a 1,000-item folder and the Cards view of 300 cards take to render in
+// chromium, on the built page (run `npm run build` first). Each round selects a one-item folder in
+// the Binder, then the big one; the figure printed at the end is the page's own measure of the
+// second click: the view's update, style and layout. Vitest's table adds the first click and the
+// round trip to the browser.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, bench, describe } from 'vitest';
+import { launchBrowser, serveDist, type PageSession } from '../tests/e2e/harness';
+import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
+
+const scene = '<p>The tide came in over the salt pans and the carts turned back.</p>';
+
+const big: Outline = {};
+for (let c = 1; c <= 50; c++) {
+  const chapter: Outline = {};
+  for (let s = 1; s <= 19; s++) chapter[`Scene ${c}.${s}`] = scene;
+  big[`Chapter ${c}`] = chapter;
+}
+const board: Outline = {};
+for (let s = 1; s <= 300; s++) board[`Card ${s}`] = scene;
+
+const { data, ids } = projectOf({ Small: { Lone: scene }, Big: big, Board: board });
+
+let server: Awaited<ReturnType<typeof serveDist>>;
+let browser: Browser;
+let session: PageSession;
+const figures: Record<string, number[]> = {};
+
+beforeAll(async () => {
+  server = await serveDist();
+  browser = await launchBrowser();
+  session = await openProjectPage(browser, server.url, data, ids.Lone);
+}, 120_000);
+
+afterAll(async () => {
+  for (const [name, times] of Object.entries(figures)) {
+    const sorted = [...times].sort((a, b) => a - b);
+    const median = sorted[Math.floor(sorted.length / 2)];
+    console.log(
+      `${name}: median ${median.toFixed(1)} ms, worst ${sorted.at(-1)!.toFixed(1)} ms (${times.length} rounds)`,
+    );
+  }
+  await session?.context.close();
+  await browser?.close();
+  await server?.close();
+}, 60_000);
+
+/** Select the small folder, then time selecting the big one until its view is laid out. */
+function renderFolder(page: Page, folder: string, rows: string, expected: number): Promise<number> {
+  return page.evaluate(
+    async ({ small, folder, rows, expected }) => {
+      const settle = () => new Promise((done) => setTimeout(done));
+      const row = (id: string) => document.querySelector<HTMLElement>(`[data-binder-row="${id}"]`)!;
+      row(small).click();
+      await settle();
+      const start = performance.now();
+      row(folder).click();
+      await settle();
+      void document.body.offsetHeight;
+      const elapsed = performance.now() - start;
+      const shown = document.querySelectorAll(rows).length;
+      if (shown !== expected) throw new Error(`${shown} rows shown, not ${expected}`);
+      return elapsed;
+    },
+    { small: ids.Small, folder, rows, expected },
+  );
+}
+
+describe.each([
+  ['Outline of a folder with 1,000 descendants', 'Outline', ids.Big, 'tbody tr', 1000],
+  ['Cards view of 300 cards', 'Cards', ids.Board, 'li.card', 300],
+])('%s', (name, tab, folder, rows, expected) => {
+  bench(
+    'select the folder',
+    async () => {
+      const page = session.page;
+      if ((await page.getByRole('tab', { name: tab }).getAttribute('aria-selected')) !== 'true')
+        await page.getByRole('tab', { name: tab }).click();
+      (figures[name] ??= []).push(await renderFolder(page, folder, rows, expected));
+    },
+    { iterations: 15, warmupIterations: 2 },
+  );
+});
