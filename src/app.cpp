@@ -19,7 +19,6 @@ Application::Application(Context context, const std::vector<Service>& services, 
   const std::string scheme(page_scheme);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_web_context_register_uri_scheme(web_.get(), scheme.c_str(), on_uri_scheme_request, &page_server_, nullptr);
 
   for (const auto& service : services) bridge_.add(service);
   bridge_.attach(content_.get());
@@ -31,6 +30,8 @@ Application::Application(Context context, const std::vector<Service>& services, 
 }
 
 void Application::connect_signals() {
+  webkit_web_context_register_uri_scheme(web_.get(), std::string(page_scheme).c_str(), on_uri_scheme_request,
+                                         &page_server_, nullptr);
   g_signal_connect(main_.window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
   g_signal_connect(main_.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   const std::string message_signal = std::string("script-message-with-reply-received::") + Bridge::channel;
