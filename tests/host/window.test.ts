@@ -1,5 +1,5 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -20,6 +20,44 @@ const invokeScript = `
     (error) => done('error: ' + (error instanceof Error ? error.message : String(error))),
   );`;
 
+// What the running page was built with, found from the page itself (dist/ may have been rebuilt since).
+interface PageAssets {
+  script: string;
+  style: string;
+  woff2: string;
+  woff: string;
+  core: string;
+  fileModule: string;
+  dialogModule: string;
+}
+
+const pageAssetsScript = `
+  const done = arguments[0];
+  (async () => {
+    const path = (url) => new URL(url, location.href).pathname;
+    const script = path(document.querySelector('script[type=module]').src);
+    const sheet = document.querySelector('link[rel=stylesheet]');
+    const main = await (await fetch(script)).text();
+    const chunks = [...new Set(main.match(/(?:core|dist-js)-[\\w-]{8}\\.js/g))].map((name) => '/assets/' + name);
+    const holding = async (command) => {
+      for (const chunk of chunks) if ((await (await fetch(chunk)).text()).includes(command)) return chunk;
+    };
+    const fonts = [...sheet.sheet.cssRules]
+      .filter((rule) => rule instanceof CSSFontFaceRule)
+      .flatMap((rule) => [...rule.style.getPropertyValue('src').matchAll(/url\\("?([^")]+)"?\\)/g)])
+      .map((match) => path(match[1]))
+      .filter((font) => font.startsWith('/assets/'));
+    done({
+      script,
+      style: path(sheet.href),
+      woff2: fonts.find((font) => font.endsWith('.woff2')),
+      woff: fonts.find((font) => font.endsWith('.woff')),
+      core: chunks.find((chunk) => chunk.startsWith('/assets/core-')),
+      fileModule: await holding('fs|mkdir'),
+      dialogModule: await holding('dialog|save'),
+    });
+  })();`;
+
 async function waitFor(check: () => boolean, what: string): Promise<void> {
   for (let tries = 0; !check(); tries++) {
     if (tries > 200) throw new Error(`timed out waiting for ${what}`);
@@ -31,6 +69,7 @@ describe('the desktop program', () => {
   let dataHome: string;
   let appData: string;
   let session: Session;
+  let assets: PageAssets;
   const invoke = (cmd: string, args: Record<string, unknown>) =>
     session.runAsync<string>(invokeScript, cmd, args);
 
@@ -41,6 +80,7 @@ describe('the desktop program', () => {
     appData = join(dataHome, appId);
     session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
     await waitFor(() => existsSync(join(appData, 'projects/main/snaps')), 'the project folders');
+    assets = await session.runAsync<PageAssets>(pageAssetsScript);
   });
 
   afterAll(async () => {
@@ -93,14 +133,12 @@ describe('the desktop program', () => {
   });
 
   it('serves every kind of asset with its content type, and the page document for any other path', async () => {
-    const assets = readdirSync(join(root, 'dist/assets'));
-    const named = (pattern: RegExp) => '/assets/' + assets.find((name) => pattern.test(name));
-    const core = named(/^core-.*\.js$/);
+    const { core } = assets;
     const requests: [string, string][] = [
-      [named(/^index-.*\.js$/), 'text/javascript'],
-      [named(/^index-.*\.css$/), 'text/css'],
-      [named(/\.woff2$/), 'application/font-woff'],
-      [named(/\.woff$/), 'application/font-woff'],
+      [assets.script, 'text/javascript'],
+      [assets.style, 'text/css'],
+      [assets.woff2, 'application/font-woff'],
+      [assets.woff, 'application/font-woff'],
       [core + '/', 'text/javascript'],
       [core.replace(/\.js$/, '%2Ejs'), 'text/javascript'],
       ['/assets/missing.js', 'text/html'],
@@ -132,16 +170,11 @@ describe('the desktop program', () => {
   });
 
   it('runs the six file operations inside the application-data folder, through the page’s file module', async () => {
-    const module = readdirSync(join(root, 'dist/assets')).find(
-      (name) =>
-        name.startsWith('dist-js-') &&
-        readFileSync(join(root, 'dist/assets', name), 'utf8').includes('fs|mkdir'),
-    );
     const steps = await session.runAsync<unknown[]>(
       `
       const [module, done] = arguments;
       (async () => {
-        const loaded = await import('/assets/' + module);
+        const loaded = await import(module);
         const files = Object.values(loaded).find((value) => typeof value?.mkdir === 'function');
         const at = { baseDir: 'appdata' };
         const both = { oldPathBaseDir: 'appdata', newPathBaseDir: 'appdata' };
@@ -157,7 +190,7 @@ describe('the desktop program', () => {
         steps.push(await files.exists('probe/deep/b.json', at), await files.exists('probe/deep', at));
         done(steps);
       })().catch((error) => done(String(error)));`,
-      module,
+      assets.fileModule,
     );
     expect(steps).toEqual([true, false, true, false, true]);
   });
@@ -194,12 +227,6 @@ describe('the desktop program', () => {
   });
 
   describe('the save dialog', () => {
-    const moduleHolding = (command: string) =>
-      readdirSync(join(root, 'dist/assets')).find(
-        (name) =>
-          name.startsWith('dist-js-') &&
-          readFileSync(join(root, 'dist/assets', name), 'utf8').includes(command),
-      );
     // Opens the page's save dialog; with write set, writes to the chosen path and reports what followed.
     const saveFromPage = (write: boolean) =>
       session.runAsync<unknown>(
@@ -207,8 +234,8 @@ describe('the desktop program', () => {
         const [dialogModule, fileModule, write, done] = arguments;
         (async () => {
           const pick = (module, name) => Object.values(module).find((value) => typeof value?.[name] === 'function');
-          const dialog = pick(await import('/assets/' + dialogModule), 'save');
-          const files = pick(await import('/assets/' + fileModule), 'writeTextFile');
+          const dialog = pick(await import(dialogModule), 'save');
+          const files = pick(await import(fileModule), 'writeTextFile');
           const path = await dialog.save({ defaultPath: 'Book.md', filters: [{ name: 'MD', extensions: ['md'] }] });
           if (!write || !path) return done({ path });
           await files.writeTextFile(path, 'first', {});
@@ -217,8 +244,8 @@ describe('the desktop program', () => {
           const beside = await files.writeTextFile(path + '.bak', 'x', {}).then(() => 'written', (error) => error.message);
           done({ path, back, beside });
         })().catch((error) => done(String(error)));`,
-        moduleHolding('dialog|save'),
-        moduleHolding('fs|mkdir'),
+        assets.dialogModule,
+        assets.fileModule,
         write,
       );
     const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
@@ -262,6 +289,29 @@ describe('the desktop program', () => {
   it('cannot be made smaller than 900 × 600', async () => {
     await session.setRect({ width: 500, height: 400 });
     expect(await session.run('return [innerWidth, innerHeight]')).toEqual([900, 600]);
+  });
+});
+
+describe('launching the program twice', () => {
+  it('gives two independent processes, each with its own window', async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-twice-'));
+    const env = { ...process.env, XDG_DATA_HOME: dataHome };
+    const programs = [
+      spawn(program, [], { env, stdio: 'ignore' }),
+      spawn(program, [], { env, stdio: 'ignore' }),
+    ];
+    try {
+      const windows = () =>
+        spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaline$'], { encoding: 'utf8' })
+          .stdout.trim()
+          .split('\n')
+          .filter(Boolean);
+      await waitFor(() => windows().length === 2, 'two windows');
+      expect(programs.every((child) => child.exitCode === null)).toBe(true);
+    } finally {
+      for (const child of programs) child.kill();
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });
 
