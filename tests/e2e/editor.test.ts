@@ -155,14 +155,16 @@ describe('keys', () => {
     await page.keyboard.press('Alt+KeyF');
     await page.clock.runFor(10);
     const layer = page.getByRole('dialog', { name: 'Focus mode' });
-    expect(await layer.isVisible()).toBe(true);
+    await layer.waitFor();
     expect(await page.locator('.ed').count()).toBe(1);
     expect(await page.evaluate(() => document.activeElement?.closest('.compose') !== null)).toBe(true);
     await page.keyboard.press('Escape');
-    expect(await layer.count()).toBe(0);
+    await layer.waitFor({ state: 'detached' });
+    expect(await page.locator('.main .ed').count()).toBe(1);
     await page.keyboard.press('Alt+KeyF');
+    await layer.waitFor();
     await page.keyboard.press('Alt+KeyF');
-    expect(await layer.count()).toBe(0);
+    await layer.waitFor({ state: 'detached' });
   });
 
   it('saves with Ctrl+S and shows the saved message', async () => {
