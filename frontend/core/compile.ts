@@ -116,6 +116,7 @@ function compileText(meta: ProjectMeta, entries: ManuscriptEntry[], markdown: bo
       : `${title.toUpperCase()}\n${author ? `by ${author}` : ''}`;
     parts.push(page.trim());
   }
+  const scenes = new Map<string, string>();
   let sceneWritten = false;
   for (const entry of entries) {
     if (entry.kind === 'chapter') {
@@ -127,12 +128,15 @@ function compileText(meta: ProjectMeta, entries: ManuscriptEntry[], markdown: bo
       sceneWritten = false;
       continue;
     }
-    const text = markdown ? htmlToMarkdown(entry.html ?? '') : htmlToText(entry.html ?? '');
+    // A script's source in a text from a backup is no part of the book, in text formats either.
+    const scene = sanitizedScene(entry.html ?? '', scenes);
+    const text = markdown ? htmlToMarkdown(scene) : htmlToText(scene);
     if (!text.trim()) continue;
     if (sceneWritten) parts.push(sep);
     parts.push(text);
     sceneWritten = true;
   }
+  sanitizedScenes = scenes;
   const text = parts.join('\n\n') + '\n';
   return {
     text,

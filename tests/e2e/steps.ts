@@ -88,17 +88,30 @@ export function jsonFile(name: string, text: string) {
  */
 export async function openBackup(page: Page, text: string, name = 'Test Project backup.json'): Promise<void> {
   const welcome = page.getByRole('dialog', { name: 'Start a project' });
-  const chooser = page.waitForEvent('filechooser');
   if (await welcome.isVisible()) {
+    const chooser = page.waitForEvent('filechooser');
     await welcome.getByRole('button', { name: 'Open a backup' }).click();
     await (await chooser).setFiles(jsonFile(name, text));
     await welcome.waitFor({ state: 'detached' });
     return;
   }
+  await chooseBackupInMenu(page, text, name);
+  await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor();
+}
+
+/**
+ * Choose a file through the More menu's "Open a backup…", whatever comes of it: a text, or the path
+ * of a file on disk (which the browser reads itself, much faster for large files).
+ */
+export async function chooseBackupInMenu(
+  page: Page,
+  file: string | { path: string },
+  name = 'Test Project backup.json',
+): Promise<void> {
+  const chooser = page.waitForEvent('filechooser');
   await page.getByRole('button', { name: 'More', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
-  await (await chooser).setFiles(jsonFile(name, text));
-  await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor();
+  await (await chooser).setFiles(typeof file === 'string' ? jsonFile(name, file) : file.path);
 }
 
 /** The Binder row whose title is exactly this text. */

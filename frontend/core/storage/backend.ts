@@ -25,7 +25,7 @@ export interface StorageBackend {
 /** Tell whether a stored project record holds an outline (and so can be opened). */
 export function hasNodes(record: unknown): record is ProjectMeta {
   const nodes = (record as { nodes?: unknown } | null)?.nodes;
-  return typeof nodes === 'object' && nodes !== null;
+  return typeof nodes === 'object' && nodes !== null && !Array.isArray(nodes);
 }
 
 /** Copy a value as plain data: exactly what survives being stored as JSON and read back. */
