@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(nodejs npm chromium xvfb xauth
+packages=(chromium xvfb xauth
   cmake g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest libgtest-dev
   webkit2gtk-driver x11-utils xdotool)
 missing=()
+# Node.js may come from elsewhere than Debian (with its own npm): look for the commands, not the packages.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
