@@ -1,11 +1,11 @@
 // Keystroke-to-paint latency while typing into a 20,000-word document and into the last section of a
 // 200-scene stack (100,000 words), and the time the Write view takes to open that stack, in chromium
 // driving the built page (`npm run build` first). Goals: p99 under 16 ms, the stack open under 1.5 s.
-// A key's time to paint also holds two waits that are not the page's: the browser handing the key to
-// the page (several ms here, tens at the tail, for a bare editable element too) and the wait for the
-// next display frame (headless chromium draws about 60 a second whatever it is told). The main figure
-// is the page's own work per key: from the key reaching the page until it is handled, then the frame's
-// style, layout and paint; the whole time from the browser's stamp to the paint is printed beside it.
+// The engine's trace times each key: the main figure is the page's work from the key reaching the
+// page to the end of the paint that shows it (the main thread's busy time: handling the key, then the
+// frame's style, layout and paint); beside it, the same span with the idle wait for the display frame
+// (headless chromium draws about 60 frames a second whatever it is told, so that wait alone reaches
+// 16 ms, however little the page does).
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
 import { launchBrowser, serveDist } from '../tests/e2e/harness';
@@ -61,10 +61,62 @@ function afterPaint(page: Page): Promise<number> {
 }
 
 interface KeyTiming {
-  /** From the key press, as the browser stamped it, to the frame that shows it painted. */
+  /** From the key reaching the page to the end of the paint that shows it. */
   toPaint: number;
-  /** The page's own share: from the key reaching the page until it is handled, then the frame's work. */
+  /** The page's own work in that span: the busy time of its main thread, without the idle waits. */
   work: number;
+}
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  ts: number;
+  dur?: number;
+  pid: number;
+  tid: number;
+  args?: { data?: { type?: string } };
+}
+
+/** Record the engine's trace of the page's main thread while `run` runs. */
+async function traced(page: Page, run: () => Promise<void>): Promise<TraceEvent[]> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as TraceEvent[])));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+  await run();
+  const complete = new Promise((done) => cdp.once('Tracing.tracingComplete', done));
+  await cdp.send('Tracing.end');
+  await complete;
+  return events;
+}
+
+/** Time each key of the trace: from its keydown to the end of the first paint (its layerizing) after its input. */
+function keyTimings(events: TraceEvent[]): KeyTiming[] {
+  const spans = events.filter((e) => e.ph === 'X' && e.dur !== undefined);
+  const dispatches = (type: string) =>
+    spans
+      .filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === type)
+      .sort((x, y) => x.ts - y.ts);
+  const keydowns = dispatches('keydown');
+  if (keydowns.length === 0) return [];
+  const { pid, tid } = keydowns[0];
+  const onMain = spans.filter((e) => e.pid === pid && e.tid === tid);
+  const tasks = onMain.filter((e) => e.name === 'ThreadControllerImpl::RunTask');
+  const frames = onMain.filter((e) => e.name === 'Layerize').sort((x, y) => x.ts - y.ts);
+  const inputs = dispatches('input');
+  const timings: KeyTiming[] = [];
+  for (const key of keydowns) {
+    const input = inputs.find((e) => e.ts > key.ts);
+    const frame = input && frames.find((e) => e.ts >= input.ts + input.dur!);
+    if (!frame) continue;
+    const end = frame.ts + frame.dur!;
+    const busy = tasks.reduce(
+      (sum, t) => sum + Math.max(0, Math.min(end, t.ts + t.dur!) - Math.max(key.ts, t.ts)),
+      0,
+    );
+    timings.push({ toPaint: (end - key.ts) / 1000, work: busy / 1000 });
+  }
+  return timings;
 }
 
 /** Type at the end of the editor, one key at a time, and time each key from key press to paint. */
@@ -72,43 +124,13 @@ async function keystrokeTimings(page: Page, editor: string): Promise<KeyTiming[]
   await page.locator(editor).scrollIntoViewIfNeeded();
   await page.locator(editor).click();
   await page.keyboard.press('Control+End');
-  await page.evaluate(() => {
-    const timings: KeyTiming[] = [];
-    Object.assign(window, { timings });
-    const afterTask = (then: () => void) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = then;
-      channel.port2.postMessage(null);
-    };
-    let stamped = 0;
-    let reached = 0;
-    window.addEventListener(
-      'keydown',
-      (event) => {
-        stamped = event.timeStamp;
-        reached = performance.now();
-      },
-      true,
-    );
-    // Once the input event's task and its microtasks (the editor's update, the toolbar's re-read) are
-    // done, the key is handled; the frame's work runs from its animation-frame callbacks to its paint.
-    document.addEventListener('input', () =>
-      afterTask(() => {
-        const handled = performance.now();
-        requestAnimationFrame(() => {
-          const frameStart = performance.now();
-          afterTask(() => {
-            const painted = performance.now();
-            timings.push({ toPaint: painted - stamped, work: handled - reached + (painted - frameStart) });
-          });
-        });
-      }),
-    );
-  });
   const text = 'and the tide came in over the stones while she counted '.repeat(5);
-  await page.keyboard.type(text, { delay: 30 });
-  await afterPaint(page);
-  return page.evaluate(() => (window as unknown as { timings: KeyTiming[] }).timings);
+  return keyTimings(
+    await traced(page, async () => {
+      await page.keyboard.type(text, { delay: 30 });
+      await afterPaint(page);
+    }),
+  );
 }
 
 function percentile(values: number[], share: number): number {
@@ -121,7 +143,7 @@ function report(name: string, timings: KeyTiming[]): void {
     `median ${percentile(values, 0.5).toFixed(1)} ms, p99 ${percentile(values, 0.99).toFixed(1)} ms`;
   figures.push(
     `${name}, ${timings.length} keys: keystroke to paint ${figure(timings.map((t) => t.work))}` +
-      ` (from the browser's stamp, with both waits: ${figure(timings.map((t) => t.toPaint))})`,
+      ` (with the wait for the display frame: ${figure(timings.map((t) => t.toPaint))})`,
   );
 }
 

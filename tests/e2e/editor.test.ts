@@ -153,9 +153,10 @@ describe('keys', () => {
   it('opens focus mode with Alt+F, focused in the only editor of the document, and closes it with Escape', async () => {
     const page = await open();
     await page.keyboard.press('Alt+KeyF');
-    await page.clock.runFor(10);
     const layer = page.getByRole('dialog', { name: 'Focus mode' });
     await layer.waitFor();
+    // The editor takes the focus a timer and an animation frame after it is made.
+    await page.clock.runFor(50);
     expect(await page.locator('.ed').count()).toBe(1);
     expect(await page.evaluate(() => document.activeElement?.closest('.compose') !== null)).toBe(true);
     await page.keyboard.press('Escape');
