@@ -171,7 +171,7 @@ describe('keys', () => {
   it('saves with Ctrl+S and shows the saved message', async () => {
     const page = await open();
     await page.keyboard.press('Control+KeyS');
-    await page.clock.runFor(10);
-    expect(await page.getByRole('status').filter({ hasText: 'Saved in this browser' }).count()).toBe(1);
+    // The whole save runs through the storage's promises before the message shows.
+    await page.getByRole('status').filter({ hasText: 'Saved in this browser' }).waitFor();
   });
 });
