@@ -118,6 +118,19 @@ describe('typing', () => {
   });
 });
 
+describe('title field', () => {
+  it('stores "Untitled" for a cleared title, also when the title already was "Untitled"', async () => {
+    const page = await open();
+    const title = page.getByRole('textbox', { name: 'Document title' });
+    for (let round = 0; round < 2; round++) {
+      await title.fill('  ');
+      await title.press('Enter');
+      expect(await title.inputValue()).toBe('Untitled');
+      expect(await page.locator(`[data-binder-row="${ids.Alpha}"]`).textContent()).toContain('Untitled');
+    }
+  });
+});
+
 describe('formatting toolbar', () => {
   it('makes the selected word bold without taking the focus or writing early', async () => {
     const page = await open();
