@@ -118,6 +118,25 @@ describe('typing', () => {
   });
 });
 
+describe('changes from elsewhere', () => {
+  it('shows a restored snapshot at once, after the editor has handed over its pending edit', async () => {
+    const page = await open();
+    await page.getByRole('button', { name: 'Take snapshot' }).click();
+    await typeAtEnd(page, ' Later');
+    // Leaving the editor for the Inspector writes the edit at once, so it is kept before restoring.
+    await page.locator('.snaps .row').last().click();
+    await page.getByRole('button', { name: 'Restore', exact: true }).click();
+    expect(await editorHtml(page)).toBe('<p>First text.</p>');
+    const snapshots = await page.evaluate(
+      (key) => localStorage.getItem(key) ?? '',
+      `${storageKeyPrefix}${projectKey}/snap/${ids.Alpha}`,
+    );
+    expect(snapshots).toContain('First text. Later');
+    await page.clock.runFor(5000);
+    expect(await storedTexts(page, 'Alpha')).toEqual(['<p>First text.</p>']);
+  });
+});
+
 describe('title field', () => {
   it('stores "Untitled" for a cleared title, also when the title already was "Untitled"', async () => {
     const page = await open();
