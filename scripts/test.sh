@@ -9,3 +9,4 @@ npm run check
 npx vitest run
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/host/vitest.config.ts
+xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/desktop/vitest.config.ts

@@ -17,6 +17,8 @@ export interface Session {
   url(): Promise<string>;
   rect(): Promise<Rect>;
   setRect(rect: Partial<Rect>): Promise<Rect>;
+  /** Send any other command of the session: a method and a path below the session's own. */
+  command<T>(method: string, path: string, body?: unknown): Promise<T>;
   close(): Promise<void>;
 }
 
@@ -69,6 +71,7 @@ export async function startSession(binary: string, env: Record<string, string>):
     url: () => call(base, 'GET', `${at}/url`),
     rect: () => call(base, 'GET', `${at}/window/rect`),
     setRect: (rect) => call(base, 'POST', `${at}/window/rect`, rect),
+    command: (method, path, body) => call(base, method, at + path, body),
     async close() {
       await call(base, 'DELETE', at).catch(() => undefined);
       driver.kill();
