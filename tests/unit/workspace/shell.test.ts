@@ -5,7 +5,12 @@ import { saveFileAs } from '../../../frontend/core/savefile';
 import { store } from '../../../frontend/core/store.svelte';
 import { binderUi } from '../../../frontend/workspace/binder/binderUi.svelte';
 import AppShell from '../../../frontend/workspace/shell/AppShell.svelte';
-import { backupFileName, exportBackup, shellUi } from '../../../frontend/workspace/shell/shell.svelte';
+import {
+  backupFileName,
+  exportBackup,
+  openBackupPicker,
+  shellUi,
+} from '../../../frontend/workspace/shell/shell.svelte';
 import { buildProject, text } from '../fixtures';
 import { click, openBuilt, show } from './mounting';
 
@@ -149,6 +154,14 @@ describe('the More menu', () => {
     click(page.querySelector('main'));
     expect(shellUi.moreOpen).toBe(false);
     expect(binderUi.menu).toBeNull();
+  });
+
+  it('stays open, as does a row\u2019s menu, when a command opens the backup picker', () => {
+    click(button('More'));
+    click(page.querySelector('[data-binder-row] .more'));
+    openBackupPicker();
+    expect(shellUi.moreOpen).toBe(true);
+    expect(binderUi.menu).not.toBeNull();
   });
 
   it('names its Inspector entry after the pane and toggles it', () => {
