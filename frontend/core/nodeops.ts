@@ -4,7 +4,16 @@
 import { countWords, newNode } from './model';
 import { plainCopy } from './storage/backend';
 import { getActiveBackend, markSaveFailed, saveContentSoon, saveMetaSoon, store } from './store.svelte';
-import { childrenOf, descendants, isInManuscript, isInTrash, isRoot, parentOf, rootParent } from './tree';
+import {
+  childrenOf,
+  descendants,
+  isInManuscript,
+  isInTrash,
+  isRoot,
+  nodePath,
+  parentOf,
+  rootParent,
+} from './tree';
 import type { BinderNode, ProjectMeta } from './types';
 
 /** Which way `nudgeNode` moves an item. */
@@ -80,11 +89,8 @@ export function createNode(
 /** Tell whether the node may move under the target: never a root, never into itself or its own subtree. */
 export function canMove(id: string, target: string): boolean {
   const meta = project();
-  if (isRoot(meta, id)) return false;
-  for (let at: string | null = target; at !== null && at !== rootParent; at = parentOf(meta, at)) {
-    if (at === id) return false;
-  }
-  return true;
+  // The path stops at a loop in a damaged outline, where walking up parents would not.
+  return !isRoot(meta, id) && !nodePath(meta, target).some((node) => node.id === id);
 }
 
 /** Move the node to a position among the target's children (as they were before the move). */
@@ -173,16 +179,19 @@ export function emptyTrash(): void {
 }
 
 // Copy a node and its subtree with fresh ids; each text is scheduled before its children's.
-function copySubtree(meta: ProjectMeta, id: string): string {
+// Each source is copied once, so a loop in a damaged outline cannot copy without end.
+function copySubtree(meta: ProjectMeta, id: string, copied: Set<string>): string {
+  copied.add(id);
   const source = meta.nodes[id];
   const { id: _sourceId, children: _sourceChildren, ...fields } = plainCopy(source);
   const copy = newNode(source.type, source.title, fields);
   meta.nodes[copy.id] = copy;
   store.contents[copy.id] = store.contents[id] ?? '';
   if (store.hasProject) saveContentSoon(copy.id);
-  const children = source.children
-    .filter((child) => meta.nodes[child])
-    .map((child) => copySubtree(meta, child));
+  const children: string[] = [];
+  for (const child of source.children) {
+    if (meta.nodes[child] && !copied.has(child)) children.push(copySubtree(meta, child, copied));
+  }
   meta.nodes[copy.id].children = children;
   return copy.id;
 }
@@ -191,7 +200,7 @@ function copySubtree(meta: ProjectMeta, id: string): string {
 export function duplicateNode(id: string): void {
   const meta = project();
   if (isRoot(meta, id) || !meta.nodes[id]) return;
-  const copyId = copySubtree(meta, id);
+  const copyId = copySubtree(meta, id, new Set());
   meta.nodes[copyId].title += ' copy';
   const parent = parentOf(meta, id) ?? rootParent;
   const siblings = childrenOf(meta, parent);

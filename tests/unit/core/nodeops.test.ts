@@ -83,6 +83,16 @@ describe('nudgeNode', () => {
     expect(titles(id(parent))).toEqual(order);
   });
 
+  it('moves an item of the top level into the Trash root before it, remembering nothing and saying nothing', () => {
+    const { meta, id, titles } = open({ top: [text('Loose')] });
+    meta.top.splice(meta.top.indexOf(id('Loose')), 1);
+    meta.top.push(id('Loose'));
+    nudgeNode(id('Loose'), 'in');
+    expect(titles(meta.trashId)).toEqual(['Loose']);
+    expect(meta.nodes[id('Loose')]).not.toHaveProperty('trashedFrom');
+    expect(store.toast).toBe('');
+  });
+
   it('moves out of a folder to just after it, but never out of a root', () => {
     const { meta, id, titles } = fourScenes();
     nudgeNode(id('B'), 'out');
@@ -143,6 +153,15 @@ describe('trash', () => {
     moveToTrash(id('Loose'));
     expect(meta.nodes[id('Loose')].trashedFrom).toBeNull();
     expect(store.selected).toBe(meta.trashId);
+  });
+
+  it('leaves an item that is already in the Trash where it is', () => {
+    const { meta, id, titles } = open({ trash: [folder('Box', {}, [text('Inner')])] });
+    store.selected = id('Inner');
+    moveToTrash(id('Inner'));
+    expect(titles(id('Box'))).toEqual(['Inner']);
+    expect(meta.nodes[id('Inner')]).not.toHaveProperty('trashedFrom');
+    expect(store).toMatchObject({ selected: id('Inner'), toast: '' });
   });
 
   it('restores an item to its old folder, or to the Manuscript once that folder is trashed too', () => {
@@ -210,4 +229,31 @@ it('changes nothing when a document is given the text it already has', () => {
   setContent(id('One'), '<p>new words here</p>');
   expect(meta.nodes[id('One')]).toMatchObject({ words: 3 });
   expect(store.save.state).toBe('saving');
+});
+
+describe('a damaged outline whose nodes hold each other', () => {
+  // C and D list each other as children and stand in no other list.
+  function looped() {
+    const opened = open({ manuscript: [text('Scene')], research: [folder('C', {}, [folder('D')])] });
+    const { meta, id } = opened;
+    meta.nodes[meta.researchId].children = [];
+    meta.nodes[id('D')].children.push(id('C'));
+    return opened;
+  }
+
+  it('still answers whether a node may move into the loop', () => {
+    const { id } = looped();
+    expect(canMove(id('Scene'), id('C'))).toBe(true);
+    expect(canMove(id('C'), id('D'))).toBe(false);
+  });
+
+  it('duplicates each node of the loop once', () => {
+    const { meta, id } = looped();
+    const before = Object.keys(meta.nodes).length;
+    duplicateNode(id('C'));
+    expect(Object.keys(meta.nodes)).toHaveLength(before + 2);
+    const copy = meta.nodes[store.selected!];
+    expect(copy.title).toBe('C copy');
+    expect(meta.nodes[copy.children[0]]).toMatchObject({ title: 'D', children: [] });
+  });
 });
