@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installProject, saveNow, store } from '../../../frontend/core/store.svelte';
 import { commandList, globalKeydown } from '../../../frontend/workspace/commands/commands';
+import FocusMode from '../../../frontend/workspace/commands/FocusMode.svelte';
 import { buildProject, folder, text } from '../fixtures';
+import { click, show } from './mounting';
 
 vi.mock(import('../../../frontend/core/store.svelte'), async (original) => ({
   ...(await original()),
@@ -128,5 +130,29 @@ describe('command list', () => {
   it('hides the snapshot command while nothing is selected', () => {
     store.selected = null;
     expect(command('Take snapshot of this document').hidden!()).toBe(true);
+  });
+});
+
+describe('focus bar', () => {
+  it.each([
+    ['Chapter', '0 words · 3 today'],
+    ['Scene', '1 words · 3 today'],
+    ['Loose', '2 words · 3 today'],
+  ])('counts the words of %s itself, not of the page shown below: %s', (title, count) => {
+    store.meta!.nodes[project.id('Loose')].words = 2;
+    store.meta!.session!.start = 0;
+    store.selected = project.id(title);
+    const layer = show(FocusMode, {});
+    expect(layer.querySelector('.cw')?.textContent).toBe(count);
+  });
+
+  it('ends focus mode with its Exit button', () => {
+    store.compose = true;
+    const layer = show(FocusMode, {});
+    const exit = [...layer.querySelectorAll('button')].find((button) =>
+      button.textContent?.startsWith('Exit'),
+    );
+    click(exit ?? null);
+    expect(store.compose).toBe(false);
   });
 });
