@@ -200,6 +200,20 @@ describe('keys', () => {
     await layer.waitFor({ state: 'detached' });
   });
 
+  it('shows the selection in focus mode over the Outline view, and the Outline view again after Exit', async () => {
+    const page = await open();
+    await page.keyboard.press('Alt+Digit3');
+    await page.locator('.main table').waitFor();
+    await page.keyboard.press('Alt+KeyF');
+    const layer = page.getByRole('dialog', { name: 'Focus mode' });
+    await layer.waitFor();
+    expect(await layer.locator('.ed .prose').innerHTML()).toBe('<p>First text.</p>');
+    expect(await layer.locator('.cw').textContent()).toMatch(/^2 words · \d+ today$/);
+    await layer.getByRole('button', { name: /^Exit/ }).click();
+    await layer.waitFor({ state: 'detached' });
+    expect(await page.locator('.main table').isVisible()).toBe(true);
+  });
+
   it('saves with Ctrl+S and shows the saved message', async () => {
     const page = await open();
     await page.keyboard.press('Control+KeyS');
