@@ -167,6 +167,46 @@ describe('formatting toolbar', () => {
     expect(await bold.getAttribute('aria-pressed')).toBe('false');
   });
 
+  it('keeps acting on the editor used last after the Binder search field takes the focus', async () => {
+    const page = await open();
+    await page.locator('.ed .prose').dblclick({ position: { x: 5, y: 10 } });
+    await page.locator('#binder-search').click();
+    await page.getByRole('button', { name: 'Italic', exact: true }).click();
+    expect(await editorHtml(page)).toBe('<p><em>First</em> text.</p>');
+    // An editor without the focus takes it back in the next animation frame.
+    await page.clock.runFor(50);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains('prose'))).toBe(true);
+  });
+
+  it.each([
+    [480, false],
+    [481, true],
+  ])(
+    'at %d px window width shows Strikethrough, its separator and Bulleted list: %s',
+    async (width, shown) => {
+      const page = await open();
+      await page.setViewportSize({ width, height: 800 });
+      const toolbar = page.getByRole('toolbar', { name: 'Formatting' });
+      const visible = (name: string) => toolbar.getByLabel(name, { exact: true }).isVisible();
+      for (const name of [
+        'Paragraph style',
+        'Bold',
+        'Italic',
+        'Underline',
+        'Insert scene break',
+        'Undo',
+        'Redo',
+      ]) {
+        expect(await visible(name)).toBe(true);
+      }
+      expect([await visible('Strikethrough'), await visible('Bulleted list')]).toEqual([shown, shown]);
+      const separators = await toolbar
+        .locator('.sep')
+        .evaluateAll((all) => all.filter((sep) => getComputedStyle(sep).display !== 'none'));
+      expect(separators).toHaveLength(shown ? 3 : 2);
+    },
+  );
+
   it('undoes and redoes typing', async () => {
     const page = await open();
     const undo = page.getByRole('button', { name: 'Undo' });

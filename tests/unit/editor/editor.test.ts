@@ -1,13 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { flushSync } from 'svelte';
 import { Editor } from '@tiptap/core';
+import FormattingToolbar from '../../../frontend/workspace/editor/FormattingToolbar.svelte';
 import { documentText, editorExtensions, typewriterScroll } from '../../../frontend/workspace/editor/config';
 import {
+  bumpTick,
   editorRegistry,
   getActiveEditor,
   releaseActiveEditor,
   setActiveEditor,
 } from '../../../frontend/workspace/editor/registry.svelte';
 import { paragraphStyle, setParagraphStyle } from '../../../frontend/workspace/editor/toolbar';
+import { click, show } from '../workspace/mounting';
 
 let editors: Editor[] = [];
 
@@ -83,6 +87,50 @@ describe('paragraph style', () => {
   it('does nothing without an active editor', () => {
     expect(getActiveEditor()).toBeNull();
     expect(() => setParagraphStyle('h1')).not.toThrow();
+  });
+});
+
+describe('formatting toolbar', () => {
+  /** Read what the toolbar shows: the style, whether the selector is off, Bold pressed, Undo and Redo off. */
+  function shown(toolbar: HTMLElement) {
+    const select = toolbar.querySelector<HTMLSelectElement>('#para-style')!;
+    const button = (name: string) => toolbar.querySelector<HTMLButtonElement>(`[aria-label="${name}"]`)!;
+    return {
+      style: select.selectedOptions[0]?.textContent,
+      disabled: select.disabled,
+      bold: button('Bold').getAttribute('aria-pressed'),
+      undo: button('Undo').disabled,
+      redo: button('Redo').disabled,
+    };
+  }
+
+  it('shows "Body", disables the selector, Undo and Redo, and ignores Bold without an active editor', () => {
+    const toolbar = show(FormattingToolbar, {});
+    click(toolbar.querySelector('[aria-label="Bold"]'));
+    expect(shown(toolbar)).toEqual({ style: 'Body', disabled: true, bold: 'false', undo: true, redo: true });
+  });
+
+  it('follows the active editor: its style, its marks and its history', () => {
+    const editor = editorWith('<blockquote><h2><strong>here</strong></h2></blockquote><p></p>');
+    const caret = editor.state.selection.from;
+    editor.commands.setTextSelection({ from: caret - 1, to: caret + 3 });
+    // What a host does on every change.
+    editor.on('transaction', bumpTick);
+    setActiveEditor(editor, 'doc');
+    const toolbar = show(FormattingToolbar, { compact: true });
+    expect(toolbar.querySelector('.fb')?.classList.contains('compact')).toBe(true);
+    expect(shown(toolbar)).toEqual({
+      style: 'Subheading',
+      disabled: false,
+      bold: 'true',
+      undo: true,
+      redo: true,
+    });
+    click(toolbar.querySelector('[aria-label="Bold"]'));
+    expect(editor.getHTML()).toContain('<h2>here</h2>');
+    expect(shown(toolbar)).toMatchObject({ bold: 'false', undo: false });
+    click(toolbar.querySelector('[aria-label="Undo"]'));
+    expect(shown(toolbar)).toMatchObject({ bold: 'true', undo: true, redo: false });
   });
 });
 
