@@ -77,6 +77,9 @@ const saveRounds = new Map<string, number>();
 // Keys whose last write failed, with the failure: a later write of another key must not
 // report the project saved while one of its changes is still unwritten.
 const failedSaves = new Map<string, unknown>();
+// Stands in failedSaves for a whole save that failed: the writes it skipped, and those that
+// "Save now" cancelled, wait for the next whole save.
+const wholeSaveKey = 'whole';
 // Counts the projects put into the store, so a waiting document write knows its project is gone.
 let installs = 0;
 
@@ -180,6 +183,7 @@ export async function saveWholeProject(oldIds: string[]): Promise<void> {
     failedSaves.clear();
     markSavedIfIdle();
   } catch (error) {
+    failedSaves.set(wholeSaveKey, error);
     markSaveFailed(error);
   }
 }

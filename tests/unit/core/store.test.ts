@@ -251,6 +251,22 @@ it('"Save now" writes the outline, then every document, and shows the saved mess
   expect(order).toHaveLength(3);
 });
 
+it('keeps showing a failed whole save, past later writes, until a whole save succeeds', async () => {
+  const { core, backend, id } = await openedPage();
+  vi.spyOn(backend, 'saveMeta').mockRejectedValueOnce(new Error('Disk went away'));
+  core.setContent(id('One'), '<p>typed</p>');
+  // "Save now" cancels the document's timer, then fails before writing it.
+  await core.saveNow();
+  expect(core.store.save).toEqual({ state: 'error', error: 'Disk went away' });
+  core.setContent(id('Two'), '<p>other</p>');
+  await vi.runAllTimersAsync();
+  expect(core.store.save).toEqual({ state: 'error', error: 'Disk went away' });
+
+  await core.saveNow();
+  expect(core.store.save).toEqual({ state: 'saved', error: '' });
+  expect(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)).toBe('{"html":"<p>typed</p>"}');
+});
+
 it.each([
   [
     dbError('quota_exceeded', 'Quota'),
