@@ -132,6 +132,18 @@ describe('renaming a row', () => {
     expect(pane.querySelector('input.rename')).toBeNull();
   });
 
+  it.each([
+    ['Third', 'Third'],
+    ['Research', null],
+  ])('picks %s on a double click and puts %j under renaming', (title, renamed) => {
+    click(row(title));
+    click(row(title));
+    row(title).dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    flushSync();
+    expect(store.selected).toBe(built.id(title));
+    expect(store.renaming).toBe(renamed && built.id(renamed));
+  });
+
   it('does not commit on the loss of focus that follows Escape', () => {
     press(row('Opening'), 'Enter');
     const field = pane.querySelector<HTMLInputElement>('input.rename')!;
