@@ -10,5 +10,7 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 120_000,
     hookTimeout: 120_000,
+    // The crash test's workers each drive a program of their own.
+    maxConcurrency: 8,
   },
 });
