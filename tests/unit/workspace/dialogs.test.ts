@@ -5,6 +5,7 @@ import { store } from '../../../frontend/core/store.svelte';
 import type { Command } from '../../../frontend/workspace/commands/commands';
 import CompileDialog from '../../../frontend/workspace/dialogs/CompileDialog.svelte';
 import Palette from '../../../frontend/workspace/dialogs/Palette.svelte';
+import WelcomeDialog from '../../../frontend/workspace/dialogs/WelcomeDialog.svelte';
 import { buildProject, folder, text } from '../fixtures';
 import { click, enter, openBuilt, show } from './mounting';
 
@@ -224,5 +225,72 @@ describe('Palette', () => {
     expect(onclose).toHaveBeenCalledTimes(1);
     click(view.querySelector('.scrim'));
     expect(onclose).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('WelcomeDialog', () => {
+  function open() {
+    openBuilt(project(), 'Arrival');
+    store.welcomeOpen = true;
+    const onclose = vi.fn();
+    const view = show(WelcomeDialog, { onclose });
+    const $ = <E extends Element = HTMLElement>(selector: string) => view.querySelector<E>(selector)!;
+    const button = (name: string) =>
+      [...view.querySelectorAll('.acts .btn')].find((b) => b.textContent?.trim() === name)!;
+    return { view, $, onclose, button };
+  }
+
+  it.each([
+    ['novel', '', 'Untitled Novel', 'Characters'],
+    ['novel', '   ', 'Untitled Novel', 'Characters'],
+    ['blank', '', 'Untitled Project', 'Scene 1'],
+    ['blank', ' Salt ', 'Salt', 'Scene 1'],
+  ])(
+    'creates a %s project from the title %j as %j, leaving an empty author empty',
+    async (tpl, title, stored, holds) => {
+      const { $, onclose, button } = open();
+      click($(`input[value="${tpl}"]`));
+      enter($('#wl-name'), title, 'input');
+      click(button('Create project'));
+      await vi.waitFor(() => expect(onclose).toHaveBeenCalled());
+      expect({ title: store.meta!.title, author: store.meta!.author }).toEqual({ title: stored, author: '' });
+      expect(Object.values(store.meta!.nodes).some((node) => node.title === holds)).toBe(true);
+      expect(store.welcomeOpen).toBe(false);
+    },
+  );
+
+  it.each([
+    ['disk', 'Your work saves automatically on this computer as you type. Nothing leaves your machine.'],
+    [
+      'cloud',
+      'Your work saves automatically to your account as you type. Nobody else can see it, even if you share this page.',
+    ],
+    [
+      'local',
+      'Your work saves automatically in this browser as you type. Export a backup now and then from the menu.',
+    ],
+  ] as const)('names where a %s project is kept in the fine print', (backend, fine) => {
+    store.backend = backend;
+    const shown = open().$('.fine').textContent;
+    store.backend = 'local';
+    expect(shown).toBe(fine);
+  });
+
+  it.each([
+    ['a file that cannot be read', () => Promise.reject(new Error('')), 'Could not read that file.'],
+    [
+      'JSON that is no backup',
+      () => Promise.resolve('{"theme":"dark"}'),
+      'That file is not a Tessaline project backup.',
+    ],
+  ])('stays open over the project with an error line for %s', async (_, text, message) => {
+    const { $, onclose } = open();
+    const before = store.meta;
+    const input = $<HTMLInputElement>('input[type="file"]');
+    Object.defineProperty(input, 'files', { value: [{ text }] });
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+    await vi.waitFor(() => expect($('.err[role="alert"]')?.textContent).toBe(message));
+    expect(onclose).not.toHaveBeenCalled();
+    expect(store.meta).toBe(before);
   });
 });
