@@ -10,6 +10,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 120_000,
     hookTimeout: 120_000,
+    // One file at a time: the save dialog is answered through the X server's keyboard focus.
+    fileParallelism: false,
     // The crash test's workers each drive a program of their own.
     maxConcurrency: 8,
   },
