@@ -5,7 +5,7 @@ import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backen
 import type { ProjectMeta } from '../../frontend/core/types';
 import { folder, text } from '../unit/fixtures';
 import { launchBrowser, openPage, serveDist, type PageSession } from './harness';
-import { backupText, binderRow, jsonFile, openBackup, workspaceReady } from './steps';
+import { backupText, binderRow, jsonFile, keepTheSample, openBackup, workspaceReady } from './steps';
 
 let server: Awaited<ReturnType<typeof serveDist>>;
 let browser: Browser;
@@ -191,6 +191,41 @@ describe('a writer’s first hour', () => {
     // The last choice stays with the project.
     await dialog.getByRole('button', { name: 'Done' }).click();
     expect((await storedMeta(page)).compile.format).toBe('reader');
+  });
+
+  it('stacks the welcome dialog at 520 px and the Compile dialog at 900 px, and neither a pixel wider', async () => {
+    const page = await firstStart();
+    const columns = (dialog: Locator, selector: string) =>
+      dialog.locator(selector).evaluate((el) => getComputedStyle(el).gridTemplateColumns.split(' ').length);
+    const shown = (dialog: Locator, selector: string) =>
+      dialog
+        .locator(selector)
+        .first()
+        .evaluate((el) => getComputedStyle(el).display !== 'none');
+    const welcome = welcomeDialog(page);
+    const welcomeLayout = async () => ({
+      cards: await columns(welcome, '.tpls'),
+      fields: await columns(welcome, '.row2'),
+      heading: await welcome.locator('h2').evaluate((el) => getComputedStyle(el).fontSize),
+    });
+    await page.setViewportSize({ width: 521, height: 860 });
+    expect(await welcomeLayout()).toEqual({ cards: 2, fields: 2, heading: '30px' });
+    await page.setViewportSize({ width: 520, height: 860 });
+    expect(await welcomeLayout()).toEqual({ cards: 1, fields: 1, heading: '26px' });
+
+    await keepTheSample(page);
+    await page.setViewportSize({ width: 901, height: 860 });
+    await page.getByRole('button', { name: 'Compile', exact: true }).click();
+    const compile = page.getByRole('dialog', { name: 'Compile' });
+    const compileLayout = async () => ({
+      columns: await columns(compile, '.cols'),
+      blurbs: await shown(compile, '.fb'),
+      message: await shown(compile, '.msg'),
+      zoom: await compile.locator('.paper').evaluate((el) => getComputedStyle(el).zoom),
+    });
+    expect(await compileLayout()).toEqual({ columns: 3, blurbs: true, message: true, zoom: '0.82' });
+    await page.setViewportSize({ width: 900, height: 860 });
+    expect(await compileLayout()).toEqual({ columns: 1, blurbs: false, message: false, zoom: '0.6' });
   });
 
   it('opens a backup made earlier in place of the project', async () => {
