@@ -80,6 +80,13 @@ function walk(meta: ProjectMeta, id: string, visit: (node: BinderNode, depth: nu
   if (node) down(node, 0);
 }
 
+/** List the id and depth of every descendant, in the order of `descendants`, without copying the nodes. */
+export function descendantIds(meta: ProjectMeta, id: string): { id: string; depth: number }[] {
+  const result: { id: string; depth: number }[] = [];
+  walk(meta, id, (node, depth) => result.push({ id: node.id, depth }));
+  return result;
+}
+
 /** List every descendant of the node, depth-first in children order, as copies with their depth. */
 export function descendants(meta: ProjectMeta, id: string): NodeAtDepth[] {
   const result: NodeAtDepth[] = [];

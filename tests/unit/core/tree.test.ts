@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   childrenOf,
+  descendantIds,
   descendants,
   ensureDaySession,
   isContainer,
@@ -85,6 +86,15 @@ describe('tree structure', () => {
       ['Part B', 1],
     ]);
     expect(descendants(meta, 'missing')).toEqual([]);
+  });
+
+  it('lists the same descendants by id and depth, skipping ids without a node', () => {
+    const { meta, id } = project();
+    meta.nodes[id('Stack')].children.splice(1, 0, 'ghost');
+    expect(descendantIds(meta, id('Chapter'))).toEqual(
+      descendants(meta, id('Chapter')).map((node) => ({ id: node.id, depth: node.depth })),
+    );
+    expect(descendantIds(meta, id('Chapter'))).toHaveLength(3);
   });
 
   it('gives copies of the nodes, so that changing one leaves the tree alone', () => {

@@ -9,6 +9,7 @@ function show(props: { name: IconName; size?: number }) {
   const target = document.createElement('div');
   document.body.append(target);
   shown = mount(Icon, { target, props });
+  flushSync();
   return target.querySelector('svg')!;
 }
 

@@ -101,6 +101,28 @@ describe('OutlineView', () => {
     expect(arrival.include).toBe(false);
   });
 
+  it('offers "—" and the project\'s labels and statuses, showing each node\'s and following changes made elsewhere', () => {
+    const { project, row } = outline('Part One');
+    const label = () => row('Arrival').querySelector<HTMLSelectElement>('[aria-label="Label for Arrival"]')!;
+    const status = row('Arrival').querySelector<HTMLSelectElement>('[aria-label="Status for Arrival"]')!;
+    expect([...label().options].map((option) => [option.value, option.text])).toEqual([
+      ['', '—'],
+      ...store.meta!.labels.map((entry) => [entry.id, entry.name]),
+    ]);
+    expect([...status.options].map((option) => option.value)).toEqual(['', 's1', 's2', 's3', 's4', 's5']);
+    expect([label().value, status.value]).toEqual(['l3', 's2']);
+    expect(
+      row('Cut scene').querySelector<HTMLSelectElement>('[aria-label="Label for Cut scene"]')!.value,
+    ).toBe('');
+
+    store.meta!.nodes[project.id('Arrival')].label = 'l1';
+    store.meta!.labels = [...store.meta!.labels, { id: 'l9', name: 'Flashback', color: '#6b8e3a' }];
+    flushSync();
+    expect(label().options).toHaveLength(7);
+    expect(label().options[6].text).toBe('Flashback');
+    expect(label().value).toBe('l1');
+  });
+
   it('stores a cleared title as "Untitled" and each synopsis keystroke untrimmed', () => {
     const { project, row } = outline('Part One');
     const arrival = store.meta!.nodes[project.id('Arrival')];
