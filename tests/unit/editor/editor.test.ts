@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { flushSync } from 'svelte';
 import { Editor } from '@tiptap/core';
+import { NodeSelection } from '@tiptap/pm/state';
 import FormattingToolbar from '../../../frontend/workspace/editor/FormattingToolbar.svelte';
 import { documentText, editorExtensions, typewriterScroll } from '../../../frontend/workspace/editor/config';
 import {
@@ -11,7 +11,7 @@ import {
   setActiveEditor,
 } from '../../../frontend/workspace/editor/registry.svelte';
 import { paragraphStyle, setParagraphStyle } from '../../../frontend/workspace/editor/toolbar';
-import { click, show } from '../workspace/mounting';
+import { click, enter, show } from '../workspace/mounting';
 
 let editors: Editor[] = [];
 
@@ -131,6 +131,22 @@ describe('formatting toolbar', () => {
     expect(shown(toolbar)).toMatchObject({ bold: 'false', undo: false });
     click(toolbar.querySelector('[aria-label="Undo"]'));
     expect(shown(toolbar)).toMatchObject({ bold: 'true', undo: true, redo: false });
+  });
+
+  it.each([
+    ['<p>here</p>', 'h2', 'Subheading', '<h2>here</h2><p></p>'],
+    // A selected scene break takes no paragraph style: the selector goes back to what is there.
+    ['<p>a</p><hr><p>b</p>', 'h1', 'Body', '<p>a</p><hr><p>b</p>'],
+  ])('in %s, choosing %s shows %s and leaves %s', (html, choice, label, result) => {
+    const editor = editorWith(html);
+    if (editor.state.doc.maybeChild(1)?.type.name === 'horizontalRule') {
+      editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, 3)));
+    }
+    editor.on('transaction', bumpTick);
+    setActiveEditor(editor, 'doc');
+    const toolbar = show(FormattingToolbar, {});
+    enter(toolbar.querySelector('#para-style'), choice);
+    expect([shown(toolbar).style, editor.getHTML()]).toEqual([label, result]);
   });
 });
 
