@@ -1,26 +1,15 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
-import { launchBrowser, serveDist, type PageSession } from './harness';
+import { type PageSession, useSite } from './harness';
 import { openProjectPage, projectOf } from './steps';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 let session: PageSession | undefined;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
 
 afterEach(async () => {
   await session?.context.close();
   session = undefined;
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const { data, ids } = projectOf({
@@ -31,7 +20,7 @@ const { data, ids } = projectOf({
 
 /** Open the test project on the document, with a fake clock and every storage write recorded. */
 async function open(title = 'Alpha'): Promise<Page> {
-  session = await openProjectPage(browser, server.url, data, ids[title], async ({ context, page }) => {
+  session = await openProjectPage(site.browser, site.url, data, ids[title], async ({ context, page }) => {
     await page.clock.install();
     await context.addInitScript(() => {
       const writes: [string, string][] = [];

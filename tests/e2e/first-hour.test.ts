@@ -1,34 +1,23 @@
 import { readFile } from 'node:fs/promises';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Locator, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
 import type { ProjectMeta } from '../../frontend/core/types';
 import { folder, text } from '../unit/fixtures';
-import { launchBrowser, openPage, serveDist, type PageSession } from './harness';
+import { openPage, type PageSession, useSite } from './harness';
 import { backupText, binderRow, jsonFile, keepTheSample, openBackup, workspaceReady } from './steps';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 let session: PageSession | undefined;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
 
 afterEach(async () => {
   await session?.context.close();
   session = undefined;
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
 /** Open the page as on the very first start: nothing stored. */
 async function firstStart(): Promise<Page> {
-  session = await openPage(browser, server.url);
+  session = await openPage(site.browser, site.url);
   await workspaceReady(session.page);
   return session.page;
 }

@@ -5,6 +5,7 @@ import { existsSync } from 'node:fs';
 import { extname, join, normalize, resolve } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 const distDir = resolve(import.meta.dirname, '../../dist');
 
@@ -78,4 +79,26 @@ export async function openPage(
   const page = await context.newPage();
   await page.goto(url);
   return { context, page };
+}
+
+export interface Site {
+  browser: Browser;
+  url: string;
+}
+
+/** Serve dist/ and launch one browser for the calling test file, both closed after its last test. */
+export function useSite(): Site {
+  const site = {} as Site;
+  let close: (() => Promise<void>) | undefined;
+  beforeAll(async () => {
+    const served = await serveDist();
+    close = served.close;
+    site.url = served.url;
+    site.browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await site.browser?.close();
+    await close?.();
+  });
+  return site;
 }

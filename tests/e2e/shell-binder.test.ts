@@ -1,21 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, serveDist } from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openPage, useSite } from './harness';
 import { backupText, binderRow, keepTheSample, openBackup, selectInBinder, workspaceReady } from './steps';
 import { folder, text } from '../unit/fixtures';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 const novel = backupText(
   {
@@ -58,7 +47,7 @@ function storedKeys(page: Page): Promise<string[]> {
 
 describe('first start', () => {
   it('shows the sample marked "Sample" and "Not saving" behind the welcome dialog, with nothing stored', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     await workspaceReady(page);
     await expect.poll(() => page.locator('.ptitle').textContent()).toBe('The Salt Road');
     expect(await page.locator('.sample').textContent()).toBe('Sample');
@@ -74,7 +63,7 @@ describe('first start', () => {
 
 describe('the writer\u2019s own project', () => {
   it('opens from a backup, takes every Binder edit, saves them and brings them back after a reload', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     await workspaceReady(page);
     await keepTheSample(page);
     await openBackup(page, novel);
@@ -154,7 +143,7 @@ describe('the writer\u2019s own project', () => {
   });
 
   it('moves the keyboard through the rows and keeps the row menu open while moving an item', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     await workspaceReady(page);
     await keepTheSample(page);
     await openBackup(page, novel);
@@ -175,7 +164,7 @@ describe('the writer\u2019s own project', () => {
 
 describe('window widths', () => {
   it('turns narrow at 820 px and back at 821 px, panes as overlays closed by their veils', async () => {
-    const { context, page } = await openPage(browser, server.url, { width: 800, height: 860 });
+    const { context, page } = await openPage(site.browser, site.url, { width: 800, height: 860 });
     await workspaceReady(page);
     await keepTheSample(page);
     expect(await page.locator('aside').count()).toBe(0);
@@ -210,7 +199,7 @@ describe('the look', () => {
     ['light', 'rgb(236, 239, 241)'],
     ['dark', 'rgb(13, 12, 20)'],
   ] as const)('draws the workspace in the %s palette', async (scheme, desk) => {
-    const { context, page } = await openPage(browser, server.url, { colorScheme: scheme });
+    const { context, page } = await openPage(site.browser, site.url, { colorScheme: scheme });
     await workspaceReady(page);
     await keepTheSample(page);
     await binderRow(page, 'Chapter 1: The Pans')

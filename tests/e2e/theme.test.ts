@@ -1,19 +1,8 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, serveDist } from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openPage, useSite } from './harness';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 /** The body's background colour and the root's colour scheme as the engine resolves them. */
 function palette(page: Page) {
@@ -33,14 +22,14 @@ describe('the palette', () => {
     ['light', 'on a dark desktop when forced light', 'dark', 'light'],
     ['dark', 'on a light desktop when forced dark', 'light', 'dark'],
   ] as const)('shows the %s set %s', async (name, _how, system, forced) => {
-    const { context, page } = await openPage(browser, server.url, { colorScheme: system });
+    const { context, page } = await openPage(site.browser, site.url, { colorScheme: system });
     if (forced) await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), forced);
     expect(await palette(page)).toEqual(name === 'dark' ? dark : light);
     await context.close();
   });
 
   it('follows the desktop when it switches while the page runs', async () => {
-    const { context, page } = await openPage(browser, server.url, { colorScheme: 'light' });
+    const { context, page } = await openPage(site.browser, site.url, { colorScheme: 'light' });
     expect(await palette(page)).toEqual(light);
     await page.emulateMedia({ colorScheme: 'dark' });
     expect(await palette(page)).toEqual(dark);
@@ -50,7 +39,7 @@ describe('the palette', () => {
 
 describe('the global rules', () => {
   it('lays every icon out 18px square whatever size its attributes ask for', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     const box = await page.evaluate(() => {
       const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
       svg.setAttribute('class', 'i');
@@ -68,7 +57,7 @@ describe('the global rules', () => {
   });
 
   it('drops style-sheet transitions and animations when reduced motion is asked for', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     const motion = () =>
       page.evaluate(() => {
         let probe = document.getElementById('probe');
@@ -92,7 +81,7 @@ describe('the global rules', () => {
 
 describe('the font faces', () => {
   it('fetch the vietnamese files only for vietnamese text, and nothing for the inline subsets', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(site.browser, site.url);
     const fetched: string[] = [];
     page.on('request', (request) => {
       const file = /\/assets\/([a-z-]+-\d+-\w+)-[\w-]{8}\.woff2$/.exec(request.url())?.[1];

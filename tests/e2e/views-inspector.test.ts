@@ -1,27 +1,16 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
 import type { ProjectMeta } from '../../frontend/core/types';
-import { launchBrowser, serveDist, type PageSession } from './harness';
+import { type PageSession, useSite } from './harness';
 import { openProjectPage, projectOf } from './steps';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 let session: PageSession | undefined;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
 
 afterEach(async () => {
   await session?.context.close();
   session = undefined;
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const { data, ids } = projectOf({
@@ -35,7 +24,7 @@ data.meta.nodes[ids.Arrival].label = 'l3';
 data.meta.nodes[ids.Market].label = 'l3';
 
 async function open(selected: string): Promise<Page> {
-  session = await openProjectPage(browser, server.url, data, ids[selected]);
+  session = await openProjectPage(site.browser, site.url, data, ids[selected]);
   return session.page;
 }
 
