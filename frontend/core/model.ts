@@ -3,11 +3,24 @@ import type { BinderNode, Label, NodeType, Status } from './types';
 
 /** Make a new node id: ten hexadecimal digits of a random UUID, or base-36 digits where no UUID source exists. */
 export function newId(): string {
+  for (;;) {
+    const id = randomId();
+    // A key that reads as an array index (all digits, below 2^32 - 1) would be listed first in
+    // the node map, out of the order in which nodes were added; draw again for those few.
+    if (!isArrayIndex(id)) return id;
+  }
+}
+
+function randomId(): string {
   // randomUUID is missing outside secure contexts (a page served over plain http).
   if (typeof globalThis.crypto?.randomUUID === 'function') {
     return globalThis.crypto.randomUUID().replace(/-/g, '').slice(0, 10);
   }
   return Math.random().toString(36).slice(2, 12);
+}
+
+function isArrayIndex(key: string): boolean {
+  return /^(?:0|[1-9]\d*)$/.test(key) && Number(key) < 2 ** 32 - 1;
 }
 
 /** Make a new binder node of the given type with the default fields, the extra fields laid over them. */

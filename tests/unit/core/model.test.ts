@@ -29,6 +29,21 @@ describe('newId', () => {
     expect(newId()).toHaveLength(10);
   });
 
+  it('draws again rather than give an id that a node map would list before the others', () => {
+    const uuids = ['12345678-90ab-4cde-8f01-234567890abc', '0123abcd-ef45-4678-9abc-def012345678'];
+    vi.spyOn(crypto, 'randomUUID').mockImplementation(
+      () => uuids.shift() as `${string}-${string}-${string}-${string}-${string}`,
+    );
+    expect(newId()).toBe('0123abcdef');
+  });
+
+  it.each(['9999999999', '0123456789'])('keeps %s, which a node map lists in its place', (digits) => {
+    vi.spyOn(crypto, 'randomUUID').mockReturnValue(
+      `${digits.slice(0, 8)}-${digits.slice(8)}00-4000-8000-000000000000`,
+    );
+    expect(newId()).toBe(digits);
+  });
+
   it('gives a different id on each call', () => {
     const ids = new Set(Array.from({ length: 200 }, newId));
     expect(ids.size).toBe(200);
