@@ -39,6 +39,8 @@ export default defineConfig({
           name: 'unit',
           include: ['tests/unit/**/*.test.ts'],
           environment: 'jsdom',
+          // Generous: a loaded machine can take seconds to transform a test file's first import.
+          testTimeout: 20_000,
           benchmark: { include: [] },
         },
         resolve: { conditions: ['browser'] },

@@ -6,7 +6,9 @@ scripts/setup.sh
 
 npm run format:check
 npm run check
-npx vitest run
+# The browser tests run after the unit tests, so that neither slows the other down.
+npx vitest run --project unit
+npx vitest run --project e2e
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/host/vitest.config.ts
 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/desktop/vitest.config.ts
