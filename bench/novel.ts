@@ -20,8 +20,8 @@ const lexicon = [
   'night',
 ];
 
-// 96 words, a quoted "she said" and an ampersand: 100 words of typical editor HTML.
-function paragraph(seed: number): string {
+/** Make 100 words of typical editor HTML: 96 words, a quoted "she said" and an ampersand. */
+export function paragraph(seed: number): string {
   const words: string[] = [];
   for (let i = 0; i < 96; i++) words.push(lexicon[(seed * 7 + i * 5) % lexicon.length]);
   return `<p>“${words.join(' ')},” she said &amp; <em>left</em>.</p>`;
