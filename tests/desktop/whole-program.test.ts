@@ -77,7 +77,7 @@ describe('a writer’s first day', () => {
       files,
     );
     for (const file of files)
-      expect(served[file], file).toBe(
+      expect(served[file], `${file} (after a new page build, rebuild the program)`).toBe(
         createHash('sha256')
           .update(readFileSync(join(root, 'dist', file)))
           .digest('hex'),
