@@ -309,7 +309,17 @@ describe('launching the program twice', () => {
       await waitFor(() => windows().length === 2, 'two windows');
       expect(programs.every((child) => child.exitCode === null)).toBe(true);
     } finally {
-      for (const child of programs) child.kill();
+      // Wait for both to be gone: a program still starting up would write into the folder being removed.
+      await Promise.all(
+        programs.map(
+          (child) =>
+            new Promise((gone) => {
+              if (child.exitCode !== null || child.signalCode !== null) return gone(null);
+              child.once('exit', gone);
+              child.kill();
+            }),
+        ),
+      );
       rmSync(dataHome, { recursive: true, force: true });
     }
   });
