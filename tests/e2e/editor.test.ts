@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
 import { type PageSession, useSite } from './harness';
-import { openProjectPage, projectOf } from './steps';
+import { jsonFile, openProjectPage, projectOf } from './steps';
 
 const site = useSite();
 let session: PageSession | undefined;
@@ -16,6 +16,7 @@ const { data, ids } = projectOf({
   Alpha: '<p>First text.</p>',
   Beta: '<p>Second text.</p>',
   Blank: '',
+  Spaced: '<p> Two  spaces</p>',
 });
 
 /** Open the test project on the document, with a fake clock and every storage write recorded. */
@@ -108,6 +109,23 @@ describe('typing', () => {
 });
 
 describe('changes from elsewhere', () => {
+  it('keeps spaces as typed when a stored text is shown again', async () => {
+    const page = await open('Spaced');
+    expect(await editorHtml(page)).toBe('<p> Two  spaces</p>');
+  });
+
+  it('drops an edit still pending when a backup replaces the project', async () => {
+    const page = await open();
+    await typeAtEnd(page, ' Stale words');
+    // The file reaches the input while the editor keeps the focus, as when a native picker returns.
+    const backup = JSON.stringify({ tessaline: 1, meta: data.meta, contents: data.contents, snaps: {} });
+    await page.locator('input[type=file]').setInputFiles(jsonFile('Test Project backup.json', backup));
+    await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor();
+    await page.clock.runFor(5000);
+    expect(await editorHtml(page)).toBe('<p>First text.</p>');
+    expect((await storedTexts(page, 'Alpha')).at(-1)).toBe('<p>First text.</p>');
+  });
+
   it('shows a restored snapshot at once, after the editor has handed over its pending edit', async () => {
     const page = await open();
     await page.getByRole('button', { name: 'Take snapshot' }).click();

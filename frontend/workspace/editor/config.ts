@@ -11,6 +11,9 @@ export const typewriterLine = 0.45;
 /** A caret offset of this many pixels or less is left alone. */
 export const typewriterTolerance = 4;
 
+/** How stored text is read: the page keeps white space as typed, so runs of spaces stay as they are. */
+export const parseOptions = { preserveWhitespace: true } as const;
+
 /** Build the extension list of a document editor showing the given placeholder. */
 export function editorExtensions(placeholder: string): Extensions {
   return [
