@@ -4,19 +4,16 @@ import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, serveDist, type PageSession } from './harness';
+import type { Page } from 'playwright-core';
+import { type PageSession, useSite } from './harness';
 import { backupText, chooseBackupInMenu, openProjectPage, projectOf, selectInBinder } from './steps';
 import { text } from '../unit/fixtures';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 let session: PageSession | undefined;
 let files: string;
 
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
+beforeAll(() => {
   files = mkdtempSync(join(tmpdir(), 'tessaline-bad-input-'));
 });
 
@@ -25,9 +22,7 @@ afterEach(async () => {
   session = undefined;
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
+afterAll(() => {
   if (files) rmSync(files, { recursive: true, force: true });
 });
 
@@ -41,7 +36,7 @@ function onDisk(name: string, text: string): { path: string } {
 const { data, ids } = projectOf({ Harbour: '<p>The ferry came in through the fog.</p>', Quay: '' });
 
 async function openOwnProject(): Promise<Page> {
-  session = await openProjectPage(browser, server.url, data, ids.Harbour);
+  session = await openProjectPage(site.browser, site.url, data, ids.Harbour);
   return session.page;
 }
 
