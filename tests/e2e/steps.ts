@@ -61,8 +61,8 @@ export async function openProjectPage(
 }
 
 /** Write the text of a backup file holding a project built from nested node descriptions. */
-export function backupText(spec: TreeSpec, title = 'Test Project'): string {
-  const { meta, contents } = buildProject(spec, title);
+export function backupText(tree: TreeSpec, title = 'Test Project'): string {
+  const { meta, contents } = buildProject(tree, title);
   return JSON.stringify({ tessaline: 1, meta, contents, snaps: {} }, null, 1);
 }
 

@@ -42,7 +42,7 @@ export interface BuiltProject {
  * Build a project from nested node descriptions. A node's `words` is the count of its `html` unless
  * given; titles must be unique so that `id` can find them.
  */
-export function buildProject(spec: TreeSpec = {}, title = 'Test Project'): BuiltProject {
+export function buildProject(tree: TreeSpec = {}, title = 'Test Project'): BuiltProject {
   const { meta, add, draft, research, trash, contents } = newProjectSkeleton(title, '');
   const ids = new Map<string, string>([
     ['Manuscript', draft.id],
@@ -58,10 +58,10 @@ export function buildProject(spec: TreeSpec = {}, title = 'Test Project'): Built
     for (const child of item.children) file(child, node);
     return node;
   };
-  for (const item of spec.manuscript ?? []) file(item, draft);
-  for (const item of spec.research ?? []) file(item, research);
-  for (const item of spec.trash ?? []) file(item, trash);
-  const topIds = (spec.top ?? []).map((item) => file(item, null).id);
+  for (const item of tree.manuscript ?? []) file(item, draft);
+  for (const item of tree.research ?? []) file(item, research);
+  for (const item of tree.trash ?? []) file(item, trash);
+  const topIds = (tree.top ?? []).map((item) => file(item, null).id);
   meta.top.splice(1, 0, ...topIds);
   return {
     meta,

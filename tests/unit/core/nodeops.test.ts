@@ -15,9 +15,9 @@ import { installProject, store } from '../../../frontend/core/store.svelte';
 import { childrenOf, parentOf } from '../../../frontend/core/tree';
 import { buildProject, folder, text, type TreeSpec } from '../fixtures';
 
-/** Install a project built from the spec; give a way to find ids and titles. */
-function open(spec: TreeSpec) {
-  const built = buildProject(spec);
+/** Install a project built from a nested literal; give a way to find ids and titles. */
+function open(tree: TreeSpec) {
+  const built = buildProject(tree);
   installProject(built.meta, built.contents);
   const meta = store.meta!;
   const titles = (parent: string) => childrenOf(meta, parent).map((id) => meta.nodes[id].title);
