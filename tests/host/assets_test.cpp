@@ -41,7 +41,7 @@ std::string sha256_source(const std::string& bytes) {
 
 }  // namespace
 
-// Watched by the lead: the page build must yield exactly the 70 assets of the embedded page.
+// The page build must yield exactly the 70 assets the host embeds.
 TEST(EmbeddedPage, HoldsExactlySeventyAssets) { EXPECT_EQ(AssetTable(embedded_assets()).keys().size(), 70u); }
 
 TEST(AssetTable, HoldsExactlyTheFilesOfTheBuiltPageEachDecompressingToItsBytes) {
