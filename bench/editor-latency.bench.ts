@@ -10,6 +10,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
 import { launchBrowser, serveDist } from '../tests/e2e/harness';
 import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
+import { afterPaint, percentile, timedKeys, type KeyTiming } from './key-timing';
 
 const words =
   'the salt road closing Mara walked causeway tide stones wagons evening crust grey water gulls'.split(' ');
@@ -46,96 +47,13 @@ afterAll(async () => {
   console.log(['', ...figures, ''].join('\n'));
 });
 
-/** Wait for the page to paint what has changed, and give the time then. */
-function afterPaint(page: Page): Promise<number> {
-  return page.evaluate(
-    () =>
-      new Promise<number>((done) =>
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => done(performance.now());
-          channel.port2.postMessage(null);
-        }),
-      ),
-  );
-}
-
-interface KeyTiming {
-  /** From the key reaching the page to the end of the paint that shows it. */
-  toPaint: number;
-  /** The page's own work in that span: the busy time of its main thread, without the idle waits. */
-  work: number;
-}
-
-interface TraceEvent {
-  name: string;
-  ph: string;
-  ts: number;
-  dur?: number;
-  pid: number;
-  tid: number;
-  args?: { data?: { type?: string } };
-}
-
-/** Record the engine's trace of the page's main thread while `run` runs. */
-async function traced(page: Page, run: () => Promise<void>): Promise<TraceEvent[]> {
-  const cdp = await page.context().newCDPSession(page);
-  const events: TraceEvent[] = [];
-  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as TraceEvent[])));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
-  await run();
-  const complete = new Promise((done) => cdp.once('Tracing.tracingComplete', done));
-  await cdp.send('Tracing.end');
-  await complete;
-  return events;
-}
-
-/** Time each key of the trace: from its keydown to the end of the first paint (its layerizing) after its input. */
-function keyTimings(events: TraceEvent[]): KeyTiming[] {
-  const spans = events.filter((e) => e.ph === 'X' && e.dur !== undefined);
-  const dispatches = (type: string) =>
-    spans
-      .filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === type)
-      .sort((x, y) => x.ts - y.ts);
-  const keydowns = dispatches('keydown');
-  if (keydowns.length === 0) return [];
-  const { pid, tid } = keydowns[0];
-  const onMain = spans.filter((e) => e.pid === pid && e.tid === tid);
-  const tasks = onMain.filter((e) => e.name === 'ThreadControllerImpl::RunTask');
-  const frames = onMain.filter((e) => e.name === 'Layerize').sort((x, y) => x.ts - y.ts);
-  const inputs = dispatches('input');
-  const timings: KeyTiming[] = [];
-  for (const key of keydowns) {
-    const input = inputs.find((e) => e.ts > key.ts);
-    const frame = input && frames.find((e) => e.ts >= input.ts + input.dur!);
-    if (!frame) continue;
-    const end = frame.ts + frame.dur!;
-    const busy = tasks.reduce(
-      (sum, t) => sum + Math.max(0, Math.min(end, t.ts + t.dur!) - Math.max(key.ts, t.ts)),
-      0,
-    );
-    timings.push({ toPaint: (end - key.ts) / 1000, work: busy / 1000 });
-  }
-  return timings;
-}
-
 /** Type at the end of the editor, one key at a time, and time each key from key press to paint. */
 async function keystrokeTimings(page: Page, editor: string): Promise<KeyTiming[]> {
   await page.locator(editor).scrollIntoViewIfNeeded();
   await page.locator(editor).click();
   await page.keyboard.press('Control+End');
   const text = 'and the tide came in over the stones while she counted '.repeat(5);
-  return keyTimings(
-    await traced(page, async () => {
-      await page.keyboard.type(text, { delay: 30 });
-      await afterPaint(page);
-    }),
-  );
-}
-
-function percentile(values: number[], share: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+  return timedKeys(page, () => page.keyboard.type(text, { delay: 30 }));
 }
 
 function report(name: string, timings: KeyTiming[]): void {

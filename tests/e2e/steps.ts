@@ -46,6 +46,10 @@ export async function openProjectPage(
       `${projectKey}/doc/${id}`,
       { html },
     ]),
+    ...Object.entries(data.snaps ?? {}).map(([id, list]): [string, unknown] => [
+      `${projectKey}/snap/${id}`,
+      { list },
+    ]),
   ];
   await session.page.evaluate(
     ({ prefix, records }) => {
