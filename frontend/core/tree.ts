@@ -39,6 +39,21 @@ export function isContainer(node: BinderNode | null | undefined): boolean {
 
 /** List the nodes from the top level down to the node itself, stopping upwards at an id with no node. */
 export function nodePath(meta: ProjectMeta, id: string): BinderNode[] {
+  return pathUp(meta, id, (child) => parentOf(meta, child));
+}
+
+/** Give `nodePath` for any number of nodes at the cost of one pass over the outline. */
+export function nodePaths(meta: ProjectMeta): (id: string) => BinderNode[] {
+  // Each id's parent as parentOf finds it: the top level first, then the first node listing it.
+  const parents = new Map<string, string>();
+  for (const id of meta.top) parents.set(id, rootParent);
+  for (const node of Object.values(meta.nodes)) {
+    for (const child of node.children) if (!parents.has(child)) parents.set(child, node.id);
+  }
+  return (id) => pathUp(meta, id, (child) => parents.get(child) ?? null);
+}
+
+function pathUp(meta: ProjectMeta, id: string, parent: (child: string) => string | null): BinderNode[] {
   const path: BinderNode[] = [];
   let current: string | null = id;
   while (current !== null) {
@@ -46,7 +61,7 @@ export function nodePath(meta: ProjectMeta, id: string): BinderNode[] {
     // A damaged outline could hold a loop; stop rather than climb forever.
     if (!node || path.includes(node)) break;
     path.unshift(node);
-    current = parentOf(meta, current);
+    current = parent(current);
   }
   return path;
 }

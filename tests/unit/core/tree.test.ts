@@ -10,6 +10,7 @@ import {
   isRoot,
   manuscriptWords,
   nodePath,
+  nodePaths,
   parentOf,
   rootParent,
   subtreeWords,
@@ -128,6 +129,20 @@ describe('tree structure', () => {
     const { meta, id } = project();
     meta.nodes[id('Chapter')].children = [];
     expect(nodePath(meta, id('Part A')).map((node) => node.title)).toEqual(['Stack', 'Part A']);
+  });
+
+  it('gives every path at once as nodePath gives it, also in a damaged outline', () => {
+    const { meta, id } = project();
+    meta.nodes[id('Chapter')].children = [];
+    meta.nodes[id('Old')].children.push(id('Part B'));
+    meta.nodes[id('Part A')].children.push(id('Notes'));
+    meta.nodes[id('Notes')].children.push(id('Part A'));
+    meta.nodes[meta.trashId].children.push(meta.draftId);
+    const pathOf = nodePaths(meta);
+    for (const node of [...Object.values(meta.nodes), { id: 'missing' }])
+      expect(pathOf(node.id)).toEqual(nodePath(meta, node.id));
+    expect(pathOf(id('Part B')).map((node) => node.title)).toEqual(['Stack', 'Part B']);
+    expect(pathOf(meta.draftId).map((node) => node.title)).toEqual(['Manuscript']);
   });
 
   it('places items in the Trash and the Manuscript by their ancestors', () => {

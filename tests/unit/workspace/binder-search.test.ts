@@ -1,9 +1,19 @@
-import { describe, expect, it } from 'vitest';
-import { searchResults, searchResultLimit } from '../../../frontend/workspace/binder/search';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { flushSync } from 'svelte';
+import { setContent, updateNode } from '../../../frontend/core/nodeops';
+import { store } from '../../../frontend/core/store.svelte';
+import BinderPane from '../../../frontend/workspace/binder/BinderPane.svelte';
+import {
+  searchIndex,
+  searchQuery,
+  searchResults,
+  searchResultLimit,
+} from '../../../frontend/workspace/binder/search';
 import { buildProject, folder, text } from '../fixtures';
+import { enter, openBuilt, show } from './mounting';
 
 function search(project: ReturnType<typeof buildProject>, query: string) {
-  return searchResults(project.meta, project.contents, query);
+  return searchResults(searchIndex(project.meta, project.contents), searchQuery(query));
 }
 
 function titles(results: ReturnType<typeof searchResults>) {
@@ -23,8 +33,8 @@ describe('searchResults', () => {
     top: [text('Loose page', { html: '<p>fog</p>' })],
   });
 
-  it.each(['', '   ', '\n\t'])('gives no result list for the query %j, so the tree shows', (query) => {
-    expect(search(project, query)).toBeNull();
+  it.each(['', '   ', '\n\t'])('makes no query of %j', (query) => {
+    expect(searchQuery(query)).toBe('');
   });
 
   it('finds titles, texts, synopses and notes case-insensitively, in node-table order, skipping the roots', () => {
@@ -87,5 +97,54 @@ describe('searchResults', () => {
     const results = search(many, 'note')!;
     expect(results).toHaveLength(searchResultLimit);
     expect(results[79].n.title).toBe('Note 79');
+  });
+});
+
+describe('the Binder pane', () => {
+  let built: ReturnType<typeof buildProject>;
+  let pane: HTMLElement;
+
+  beforeEach(() => {
+    store.search = '';
+    built = buildProject({
+      manuscript: [
+        folder('Part One', {}, [
+          text('Quay', { html: '<p>Boats at the quay.</p>' }),
+          text('Market', { html: '<p>Fish for sale.</p>' }),
+        ]),
+      ],
+    });
+    openBuilt(built, 'Quay');
+    pane = show(BinderPane, {});
+  });
+
+  const field = () => pane.querySelector('#binder-search');
+  const listed = () => [...pane.querySelectorAll('.res .rt')].map((title) => title.textContent);
+
+  it('shows the tree for a query of only spaces and the results for any other', () => {
+    enter(field(), '   ', 'input');
+    expect(pane.querySelector('.results')).toBeNull();
+    expect(pane.querySelector('.tree')).not.toBeNull();
+    enter(field(), ' BOATS ', 'input');
+    expect(pane.querySelector('.tree')).toBeNull();
+    expect(listed()).toEqual(['Quay']);
+    expect(pane.querySelector('.rc')?.textContent).toBe('1 match');
+  });
+
+  it('works the list out again when a text, title or note changes while a query is entered', () => {
+    enter(field(), 'fish', 'input');
+    expect(listed()).toEqual(['Market']);
+    setContent(built.id('Quay'), '<p>Fish boats at the quay.</p>');
+    flushSync();
+    expect(listed()).toEqual(['Quay', 'Market']);
+    expect(pane.querySelector('.res .rs')?.textContent).toBe('Fish boats at the quay.…');
+    setContent(built.id('Market'), '<p>Bread for sale.</p>');
+    updateNode(built.id('Part One'), { title: 'Fishing' });
+    flushSync();
+    expect(listed()).toEqual(['Fishing', 'Quay']);
+    expect(pane.querySelectorAll('.res .rw')[1]?.textContent).toBe('Manuscript › Fishing');
+    updateNode(built.id('Market'), { notes: 'Ask about the fish.' });
+    flushSync();
+    expect(listed()).toEqual(['Fishing', 'Quay', 'Market']);
   });
 });
