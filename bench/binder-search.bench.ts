@@ -60,7 +60,7 @@ const once = { iterations: 1, time: 0, warmupIterations: 0, warmupTime: 0 };
 
 // The unit project runs every bench file too, in jsdom; this one drives chromium from node only.
 describe.skipIf(typeof window !== 'undefined')('Binder search on the large project', () => {
-  for (let round = 1; round <= 3; round++) {
+  for (let round = 1; round <= 5; round++) {
     bench(
       `round ${round}: open the project, type "${word}", delete it`,
       async () => {
