@@ -1,9 +1,9 @@
-// A generated full-length novel, compiled inside the web engine by compile.bench.ts.
+// Generated full-length novels, compiled inside the web engine by compile.bench.ts.
 import { compileManuscript } from '../frontend/core/compile';
 import { countWords, newNode } from '../frontend/core/model';
 import { newProjectSkeleton } from '../frontend/core/templates';
 import { manuscriptWords } from '../frontend/core/tree';
-import type { CompileFormatId } from '../frontend/core/types';
+import type { CompileFormatId, Contents, ProjectMeta } from '../frontend/core/types';
 
 const lexicon = [
   'salt',
@@ -27,24 +27,42 @@ export function paragraph(seed: number): string {
   return `<p>“${words.join(' ')},” she said &amp; <em>left</em>.</p>`;
 }
 
-const { meta, add, draft, contents } = newProjectSkeleton('The Long Book', 'Ana Reyes');
-for (let c = 0; c < 30; c++) {
-  const chapter = add(newNode('folder', `Chapter ${c + 1}`), draft);
-  for (let s = 0; s < 10; s++) {
-    const scene = add(newNode('text', `Scene ${s + 1}`), chapter);
-    contents[scene.id] = Array.from({ length: 5 }, (_, k) => paragraph(c * 50 + s * 5 + k)).join('');
-    scene.words = countWords(contents[scene.id]);
-  }
+interface Novel {
+  meta: ProjectMeta;
+  contents: Contents;
+  stored: Contents;
+  words: number;
 }
 
-/** The novel's word total. */
-export const words = manuscriptWords(meta);
+/** A novel of `chapters` chapters of `scenes` scenes, each scene `paragraphs` paragraphs of 100 words. */
+function novel(chapters: number, scenes: number, paragraphs: number): Novel {
+  const { meta, add, draft, contents } = newProjectSkeleton('The Long Book', 'Ana Reyes');
+  for (let c = 0; c < chapters; c++) {
+    const chapter = add(newNode('folder', `Chapter ${c + 1}`), draft);
+    for (let s = 0; s < scenes; s++) {
+      const scene = add(newNode('text', `Scene ${s + 1}`), chapter);
+      contents[scene.id] = Array.from({ length: paragraphs }, (_, k) =>
+        paragraph(c * 50 + s * paragraphs + k),
+      ).join('');
+      scene.words = countWords(contents[scene.id]);
+    }
+  }
+  return { meta, contents, stored: { ...contents }, words: manuscriptWords(meta) };
+}
 
-const stored = { ...contents };
+const novels: Record<string, Novel> = {
+  '150,000 words in 300 scenes': novel(30, 10, 5),
+  '300,000 words in 1,000 scenes': novel(40, 25, 3),
+};
+
+/** The novels' names and word totals. */
+export const sizes = Object.fromEntries(Object.entries(novels).map(([name, { words }]) => [name, words]));
+
 let edits = 0;
 
-/** Compile the novel into one format, after an edit of every scene when `edited`; gives the file's length. */
-export function compileNovel(format: CompileFormatId, edited: boolean): number {
+/** Compile a novel into one format, after an edit of every scene when `edited`; gives the file's length. */
+export function compileNovel(name: string, format: CompileFormatId, edited: boolean): number {
+  const { meta, contents, stored, words } = novels[name];
   if (edited) {
     edits++;
     for (const id in stored) contents[id] = `${stored[id]}<p>Edit ${edits}.</p>`;
