@@ -116,7 +116,7 @@ function compileText(meta: ProjectMeta, entries: ManuscriptEntry[], markdown: bo
       : `${title.toUpperCase()}\n${author ? `by ${author}` : ''}`;
     parts.push(page.trim());
   }
-  const scenes = new Map<string, string>();
+  const scenes = new Map<string, SceneForms>();
   let sceneWritten = false;
   for (const entry of entries) {
     if (entry.kind === 'chapter') {
@@ -129,14 +129,16 @@ function compileText(meta: ProjectMeta, entries: ManuscriptEntry[], markdown: bo
       continue;
     }
     // A script's source in a text from a backup is no part of the book, in text formats either.
-    const scene = sanitizedScene(entry.html ?? '', scenes);
-    const text = markdown ? htmlToMarkdown(scene) : htmlToText(scene);
+    const scene = sceneForms(entry.html ?? '', scenes);
+    const text = markdown
+      ? (scene.markdown ??= htmlToMarkdown(scene.clean))
+      : (scene.plain ??= htmlToText(scene.clean));
     if (!text.trim()) continue;
     if (sceneWritten) parts.push(sep);
     parts.push(text);
     sceneWritten = true;
   }
-  sanitizedScenes = scenes;
+  keptScenes = scenes;
   const text = parts.join('\n\n') + '\n';
   return {
     text,
@@ -146,14 +148,22 @@ function compileText(meta: ProjectMeta, entries: ManuscriptEntry[], markdown: bo
   };
 }
 
-// The dialog recompiles on every change, and most scenes have not changed since the last compile:
-// their sanitized text is kept from one compile to the next.
-let sanitizedScenes = new Map<string, string>();
+/** What one stored document text gives: its sanitized HTML, and its text forms once they are asked for. */
+interface SceneForms {
+  clean: string;
+  blank?: boolean;
+  markdown?: string;
+  plain?: string;
+}
 
-function sanitizedScene(html: string, next: Map<string, string>): string {
-  const clean = sanitizedScenes.get(html) ?? sanitizeDocument(html);
-  next.set(html, clean);
-  return clean;
+// The dialog recompiles on every change, and most scenes have not changed since the last compile:
+// what each text gave is kept from one compile to the next.
+let keptScenes = new Map<string, SceneForms>();
+
+function sceneForms(html: string, next: Map<string, SceneForms>): SceneForms {
+  const forms = keptScenes.get(html) ?? { clean: sanitizeDocument(html) };
+  next.set(html, forms);
+  return forms;
 }
 
 function compileHtml(
@@ -173,7 +183,7 @@ function compileHtml(
         `<div class="cp-tc"><h1>${title}</h1><p>by ${author || 'Author'}</p></div></section>`
       : `<section class="cp-title"><h1>${title}</h1>${author ? `<p>${author}</p>` : ''}</section>`;
   }
-  const scenes = new Map<string, string>();
+  const scenes = new Map<string, SceneForms>();
   let sceneWritten = false;
   for (const entry of entries) {
     if (entry.kind === 'chapter') {
@@ -182,13 +192,13 @@ function compileHtml(
       continue;
     }
     // Stored text may come from a backup file; only the editor's own markup goes into the book.
-    const scene = sanitizedScene(entry.html ?? '', scenes);
-    if (!scene.replace(/<[^>]*>/g, '').trim()) continue;
+    const scene = sceneForms(entry.html ?? '', scenes);
+    if ((scene.blank ??= !scene.clean.replace(/<[^>]*>/g, '').trim())) continue;
     if (sceneWritten) body += sep;
-    body += `<div class="cp-scene">${scene}</div>`;
+    body += `<div class="cp-scene">${scene.clean}</div>`;
     sceneWritten = true;
   }
-  sanitizedScenes = scenes;
+  keptScenes = scenes;
   const html = `<div class="cp ${ms ? 'cp-ms' : 'cp-rd'}">${body}</div>`;
   const css = ms ? manuscriptCss : readingCopyCss;
   const text =

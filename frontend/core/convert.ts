@@ -1,14 +1,14 @@
 // Plain-text and Markdown forms of a document text, and escaping for HTML output.
 
-let inertDocument: Document | null = null;
+let container: HTMLDivElement | null = null;
 
 // Parse into a document that is never rendered: its images are not fetched and its handlers never run,
-// so a text from an opened backup cannot act while it is converted.
-function topLevelNodes(html: string): ChildNode[] {
-  inertDocument ??= document.implementation.createHTMLDocument('');
-  const div = inertDocument.createElement('div');
-  div.innerHTML = html;
-  return [...div.childNodes];
+// so a text from an opened backup cannot act while it is converted. One element holds each text in
+// turn while it is converted; the conversions are synchronous, so no two share it.
+function parsed(html: string): HTMLDivElement {
+  container ??= document.implementation.createHTMLDocument('').createElement('div');
+  container.innerHTML = html;
+  return container;
 }
 
 function isElement(node: Node): node is Element {
@@ -20,14 +20,17 @@ function textOf(node: Node): string {
 }
 
 function listItems(list: Element): Element[] {
-  return [...list.children].filter((child) => child.localName === 'li');
+  const items: Element[] = [];
+  for (let child = list.firstElementChild; child; child = child.nextElementSibling)
+    if (child.localName === 'li') items.push(child);
+  return items;
 }
 
 /** Turn a document text into plain text: one block per top-level element, blocks parted by a blank line. */
 export function htmlToText(html: string | null | undefined): string {
   if (!html) return '';
   const blocks: string[] = [];
-  for (const node of topLevelNodes(html)) {
+  for (let node = parsed(html).firstChild; node; node = node.nextSibling) {
     if (!isElement(node)) {
       blocks.push(textOf(node).trim());
     } else if (node.localName === 'hr') {
@@ -41,9 +44,10 @@ export function htmlToText(html: string | null | undefined): string {
   return blocks.filter((block) => block !== '').join('\n\n');
 }
 
+// Sibling links are much faster to follow than a child list in the web engine.
 function renderChildren(node: Node): string {
   let out = '';
-  for (const child of node.childNodes) out += renderInline(child);
+  for (let child = node.firstChild; child; child = child.nextSibling) out += renderInline(child);
   return out;
 }
 
@@ -108,7 +112,7 @@ function markdownBlock(node: ChildNode): string | null {
 export function htmlToMarkdown(html: string | null | undefined): string {
   if (!html) return '';
   const blocks: string[] = [];
-  for (const node of topLevelNodes(html)) {
+  for (let node = parsed(html).firstChild; node; node = node.nextSibling) {
     const block = markdownBlock(node);
     if (block !== null) blocks.push(block);
   }

@@ -21,7 +21,7 @@ const voids = new Set(['hr', 'br']);
 const tag = /<(\/?)([a-z1-3]+)((?: start="\d+")?(?: type="[1aAiI]")?)>/y;
 // Text the serialiser writes back as it is: no raw "&", "<", ">" or no-break space, no carriage
 // return or NUL, which the parser rewrites; only the four references it writes itself.
-const text = /(?:[^&<>\u00a0\r\0]|&(?:amp|lt|gt|nbsp);)+/y;
+const text = /[^&<>\u00a0\r\0]*(?:&(?:amp|lt|gt|nbsp);[^&<>\u00a0\r\0]*)*/y;
 
 /** Whether the text is markup the editor writes, which comes out of parsing and serialising unchanged. */
 export function isEditorMarkup(html: string): boolean {
@@ -31,7 +31,7 @@ export function isEditorMarkup(html: string): boolean {
     const parent = open[open.length - 1];
     if (html[at] !== '<') {
       text.lastIndex = at;
-      if (!holds[parent].text || !text.test(html)) return false;
+      if (!holds[parent].text || !text.test(html) || text.lastIndex === at) return false;
       at = text.lastIndex;
       continue;
     }

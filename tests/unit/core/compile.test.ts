@@ -296,6 +296,199 @@ describe('compileManuscript', () => {
   });
 });
 
+describe('a mixed manuscript', () => {
+  // Every kind of block the editor writes, blank and break-only scenes, a document with a child,
+  // nested folders, an excluded document and a text from outside the editor.
+  function mixed() {
+    const { meta, contents } = buildProject(
+      {
+        manuscript: [
+          text('Opening', {
+            html:
+              '<h1>Arrival &amp; “rain”</h1><p>First <strong>bold</strong> and <em>soft</em>, <u>under</u> <s>gone</s>.<br>Next line</p>' +
+              '<blockquote><p>Quoted</p><p>twice</p></blockquote>',
+          }),
+          folder('Part <One>', {}, [
+            folder('Chapter "1"', {}, [
+              text('Lists', {
+                html:
+                  '<ul><li><p>one</p></li><li><p>two</p><ul><li><p>inner</p></li></ul></li></ul>' +
+                  '<ol start="3"><li><p>third</p></li></ol><hr><p>after\u00a0break</p>',
+              }),
+              text('Blank', { html: '<p></p>' }),
+              text('Break only', { html: '<hr>' }),
+              text('Space only', { html: '<p>&nbsp;</p>' }),
+              text('Parent', { html: '<h2>Sub</h2><h3>Subsub</h3><p>parent text</p>' }, [
+                text('Child', { html: '<p>child &lt;text&gt;</p>' }),
+              ]),
+            ]),
+            text('Foreign', {
+              html:
+                '<p onclick="steal()">Hi<img src=x onerror="steal()"> <a href="https://x.test">link</a></p>' +
+                '<script>steal()</script><div><span>kept</span></div><p>a &amp b &quot;q&quot;</p>',
+            }),
+            text('Excluded', { include: false, html: '<p>never</p>' }),
+          ]),
+          text('Last', p('The end.')),
+        ],
+      },
+      'The <Book> & "Co"',
+    );
+    meta.author = "Ana O'Reyes";
+    Object.assign(meta.compile, { titlePage: true, chapterTitles: true, sceneSep: '⁂' });
+    return { meta, contents };
+  }
+
+  const expected = {
+    manuscript:
+      '<div class="cp cp-ms"><section class="cp-title"><div class="cp-tl">Ana O\'Reyes</div><div class="cp-tr">about 81,000 words</div><div class="cp-tc"><h1>The &lt;Book&gt; &amp; &quot;Co&quot;</h1><p>by Ana O\'Reyes</p></div></section>' +
+      '<div class="cp-scene"><h1>Arrival &amp; “rain”</h1><p>First <strong>bold</strong> and <em>soft</em>, <u>under</u> <s>gone</s>.<br>Next line</p><blockquote><p>Quoted</p><p>twice</p></blockquote></div>' +
+      '<h2 class="cp-ch">Part &lt;One&gt;</h2>' +
+      '<h2 class="cp-ch">Chapter &quot;1&quot;</h2>' +
+      '<div class="cp-scene"><ul><li><p>one</p></li><li><p>two</p><ul><li><p>inner</p></li></ul></li></ul><ol start="3"><li><p>third</p></li></ol><hr><p>after&nbsp;break</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>&nbsp;</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><h2>Sub</h2><h3>Subsub</h3><p>parent text</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>child &lt;text&gt;</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>Hi link</p>kept<p>a &amp; b "q"</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>The end.</p></div></div>',
+    reader:
+      '<div class="cp cp-rd"><section class="cp-title"><h1>The &lt;Book&gt; &amp; &quot;Co&quot;</h1><p>Ana O\'Reyes</p></section>' +
+      '<div class="cp-scene"><h1>Arrival &amp; “rain”</h1><p>First <strong>bold</strong> and <em>soft</em>, <u>under</u> <s>gone</s>.<br>Next line</p><blockquote><p>Quoted</p><p>twice</p></blockquote></div>' +
+      '<h2 class="cp-ch">Part &lt;One&gt;</h2>' +
+      '<h2 class="cp-ch">Chapter &quot;1&quot;</h2>' +
+      '<div class="cp-scene"><ul><li><p>one</p></li><li><p>two</p><ul><li><p>inner</p></li></ul></li></ul><ol start="3"><li><p>third</p></li></ol><hr><p>after&nbsp;break</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>&nbsp;</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><h2>Sub</h2><h3>Subsub</h3><p>parent text</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>child &lt;text&gt;</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>Hi link</p>kept<p>a &amp; b "q"</p></div>' +
+      '<p class="cp-sep">⁂</p>' +
+      '<div class="cp-scene"><p>The end.</p></div></div>',
+    markdown:
+      '# The <Book> & "Co"\n' +
+      '\n' +
+      "*by Ana O'Reyes*\n" +
+      '\n' +
+      '# Arrival & “rain”\n' +
+      '\n' +
+      'First **bold** and *soft*, under ~~gone~~.  \n' +
+      'Next line\n' +
+      '\n' +
+      '> Quotedtwice\n' +
+      '\n' +
+      '## Part <One>\n' +
+      '\n' +
+      '### Chapter "1"\n' +
+      '\n' +
+      '- one\n' +
+      '- twoinner\n' +
+      '\n' +
+      '1. third\n' +
+      '\n' +
+      '* * *\n' +
+      '\n' +
+      'after break\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      '* * *\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      '## Sub\n' +
+      '\n' +
+      '### Subsub\n' +
+      '\n' +
+      'parent text\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'child <text>\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'Hi link\n' +
+      '\n' +
+      'kept\n' +
+      '\n' +
+      'a & b "q"\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'The end.\n',
+    plain:
+      'THE <BOOK> & "CO"\n' +
+      "by Ana O'Reyes\n" +
+      '\n' +
+      'Arrival & “rain”\n' +
+      '\n' +
+      'First bold and soft, under gone.Next line\n' +
+      '\n' +
+      'Quotedtwice\n' +
+      '\n' +
+      'PART <ONE>\n' +
+      '\n' +
+      'CHAPTER "1"\n' +
+      '\n' +
+      '• one\n' +
+      '\n' +
+      '• twoinner\n' +
+      '\n' +
+      '• third\n' +
+      '\n' +
+      '#\n' +
+      '\n' +
+      'after break\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      '#\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'Sub\n' +
+      '\n' +
+      'Subsub\n' +
+      '\n' +
+      'parent text\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'child <text>\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'Hi link\n' +
+      '\n' +
+      'kept\n' +
+      '\n' +
+      'a & b "q"\n' +
+      '\n' +
+      '⁂\n' +
+      '\n' +
+      'The end.\n',
+  };
+
+  it('compiles to the same file in each format, whichever formats were compiled before', () => {
+    const { meta, contents } = mixed();
+    const formats = ['manuscript', 'markdown', 'reader', 'plain', 'markdown', 'manuscript', 'plain'] as const;
+    for (const format of formats) {
+      meta.compile.format = format;
+      const result = compileManuscript(meta, contents, 80500);
+      if (format === 'markdown' || format === 'plain') expect(result.text).toBe(expected[format]);
+      else expect(result.html).toBe(expected[format]);
+    }
+  });
+});
+
 describe('approxWordCount', () => {
   it.each([
     [0, 100],
