@@ -119,10 +119,14 @@ export function htmlToMarkdown(html: string | null | undefined): string {
   return blocks.join('\n\n');
 }
 
-const htmlEscapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-
 /** Make any value safe inside HTML element content or a double-quoted attribute. */
 export function escapeHtml(value: unknown): string {
   if (value === null || value === undefined) return '';
-  return String(value).replace(/[&<>"]/g, (char) => htmlEscapes[char]);
+  // Four plain replacements run several times faster than one with a callback on a whole book;
+  // "&" goes first, so the references the others write are not escaped again.
+  return String(value)
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;');
 }
