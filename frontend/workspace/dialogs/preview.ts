@@ -2,7 +2,7 @@
 // in full before the first paint. Cut into runs that skip layout and paint while offscreen
 // (content-visibility in the dialog's styles), it shows the same and can be scrolled and searched
 // the same way. Parsing a whole book is slow too: each block of an HTML format is parsed once and
-// moved into the next preview that holds it again.
+// moved into the next preview of the same dialog that holds it again.
 
 /** The least a run holds: scenes of an HTML format, characters of a text format. */
 const runScenes = 10;
@@ -15,9 +15,6 @@ const textHeightPerChar = 0.23;
 // so it splits where their opening tags begin.
 const wrapper = /^<div class="(cp [^"]*)">([\s\S]*)<\/div>$/;
 const blockStart = /<(?:section class="cp-title"|h2 class="cp-ch"|p class="cp-sep"|div class="cp-scene")>/g;
-
-/** The parsed blocks of the last preview, by their markup; identical blocks share one entry. */
-let keptBlocks = new Map<string, Element[]>();
 
 function blockMarkup(body: string): string[] {
   const blocks: string[] = [];
@@ -44,10 +41,13 @@ function parsed(html: string): DocumentFragment {
   return template.content;
 }
 
+/** The parsed blocks of a preview, by their markup; identical blocks share one entry. */
+type KeptBlocks = Map<string, Element[]>;
+
 /** The blocks the markup holds, those of the last preview reused and the others parsed in one go. */
-function blocksOf(markup: string[]): Element[] {
-  const next = new Map<string, Element[]>();
-  const blocks = markup.map((html) => keptBlocks.get(html)?.pop());
+function blocksOf(markup: string[], kept: KeptBlocks): { blocks: Element[]; next: KeptBlocks } {
+  const next: KeptBlocks = new Map();
+  const blocks = markup.map((html) => kept.get(html)?.pop());
   const missing = markup.filter((_, i) => !blocks[i]);
   const fresh = [...parsed(missing.join('')).children].reverse();
   markup.forEach((html, i) => {
@@ -56,8 +56,7 @@ function blocksOf(markup: string[]): Element[] {
     if (same) same.push(blocks[i]!);
     else next.set(html, [blocks[i]!]);
   });
-  keptBlocks = next;
-  return blocks as Element[];
+  return { blocks: blocks as Element[], next };
 }
 
 // A run may end only after a scene whose last block is a paragraph with text: such a paragraph has
@@ -97,19 +96,27 @@ function runsOfText(text: string): HTMLDivElement[] {
   return runs;
 }
 
-/** The preview of a compiled fragment (an HTML format's wrapper of blocks, or a text format's pre), cut into runs. */
-export function previewFragment(html: string): DocumentFragment {
-  const book = wrapper.exec(html);
-  const fragment = document.createDocumentFragment();
-  if (book) {
-    const root = document.createElement('div');
-    root.className = book[1];
-    root.append(...runsOfBlocks(blocksOf(blockMarkup(book[2]))));
-    fragment.append(root);
-  } else {
-    fragment.append(parsed(html));
-    const pre = fragment.firstElementChild;
-    pre?.replaceChildren(...runsOfText(pre.textContent ?? ''));
-  }
-  return fragment;
+/**
+ * Make the preview builder of one dialog: it turns a compiled fragment (an HTML format's wrapper of
+ * blocks, or a text format's pre) into its preview, cut into runs, reusing the blocks of its last one.
+ */
+export function previewBuilder(): (html: string) => DocumentFragment {
+  let kept: KeptBlocks = new Map();
+  return (html) => {
+    const book = wrapper.exec(html);
+    const fragment = document.createDocumentFragment();
+    if (book) {
+      const root = document.createElement('div');
+      root.className = book[1];
+      const { blocks, next } = blocksOf(blockMarkup(book[2]), kept);
+      kept = next;
+      root.append(...runsOfBlocks(blocks));
+      fragment.append(root);
+    } else {
+      fragment.append(parsed(html));
+      const pre = fragment.firstElementChild;
+      pre?.replaceChildren(...runsOfText(pre.textContent ?? ''));
+    }
+    return fragment;
+  };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { compileManuscript } from '../../../frontend/core/compile';
 import type { CompileFormatId } from '../../../frontend/core/types';
-import { previewFragment } from '../../../frontend/workspace/dialogs/preview';
+import { previewBuilder } from '../../../frontend/workspace/dialogs/preview';
 import { buildProject, folder, text, type NodeSpec } from '../fixtures';
 
 const endings = [
@@ -32,7 +32,7 @@ function compiled(meta: ReturnType<typeof book>['meta'], contents: ReturnType<ty
 /** The preview's markup without its runs. */
 function withoutRuns(html: string): string {
   const holder = document.createElement('div');
-  holder.append(previewFragment(html));
+  holder.append(previewBuilder()(html));
   for (const run of holder.querySelectorAll('.run')) run.replaceWith(...run.childNodes);
   return holder.innerHTML;
 }
@@ -43,7 +43,7 @@ function parsedWhole(html: string): string {
   return holder.innerHTML;
 }
 
-describe('previewFragment', () => {
+describe('previewBuilder', () => {
   it.each(['manuscript', 'reader', 'markdown', 'plain'] as CompileFormatId[])(
     'holds the %s fragment as parsed whole, cut into runs',
     (format) => {
@@ -52,7 +52,7 @@ describe('previewFragment', () => {
       const html = compiled(meta, contents);
       expect(withoutRuns(html)).toBe(parsedWhole(html));
       const holder = document.createElement('div');
-      holder.append(previewFragment(html));
+      holder.append(previewBuilder()(html));
       expect(holder.querySelectorAll('.run').length).toBeGreaterThan(
         format === 'manuscript' || format === 'reader' ? 1 : 0,
       );
@@ -61,6 +61,7 @@ describe('previewFragment', () => {
 
   it('moves the blocks of the last preview into the next and parses only the changed ones', () => {
     const { meta, contents, id } = book();
+    const previewFragment = previewBuilder();
     meta.compile.format = 'manuscript';
     const first = document.createElement('div');
     first.append(previewFragment(compiled(meta, contents)));
@@ -76,5 +77,7 @@ describe('previewFragment', () => {
     expect(second.querySelectorAll('.cp-sep')).toHaveLength(36);
     for (const run of second.querySelectorAll('.run')) run.replaceWith(...run.childNodes);
     expect(second.innerHTML).toBe(parsedWhole(html));
+    // Another dialog's builder starts afresh.
+    expect(previewBuilder()(html).querySelector('.cp-scene')).not.toBe(scene);
   });
 });
