@@ -20,6 +20,8 @@ export function choices(options: DocumentFragment, chosen: string | null): Attac
       select.replaceChildren(options.cloneNode(true));
       filled.set(select, options);
     }
-    select.value = chosen ?? '';
+    // Choosing costs a select a fair amount even when nothing changes, and a fresh one already shows "—".
+    const value = chosen ?? '';
+    if (select.value !== value) select.value = value;
   };
 }
