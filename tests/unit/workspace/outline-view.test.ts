@@ -123,6 +123,17 @@ describe('OutlineView', () => {
     expect(label().value).toBe('l1');
   });
 
+  it('shows "—" again when a label is cleared elsewhere, and a label set elsewhere', () => {
+    const { project, row } = outline('Part One');
+    const label = (title: string) =>
+      row(title).querySelector<HTMLSelectElement>(`[aria-label="Label for ${title}"]`)!;
+    store.meta!.nodes[project.id('Arrival')].label = null;
+    store.meta!.nodes[project.id('Cut scene')].label = 'l2';
+    flushSync();
+    expect([label('Arrival').value, label('Arrival').selectedIndex]).toEqual(['', 0]);
+    expect(label('Cut scene').value).toBe('l2');
+  });
+
   it('stores a cleared title as "Untitled" and each synopsis keystroke untrimmed', () => {
     const { project, row } = outline('Part One');
     const arrival = store.meta!.nodes[project.id('Arrival')];
