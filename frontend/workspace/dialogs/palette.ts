@@ -1,7 +1,7 @@
 // What "Go to anything" lists for a query: the visible commands, and once the user types, every
 // item of the project, ranked by how well each title matches.
 import { selectNode } from '../../core/nodeops';
-import { nodePath } from '../../core/tree';
+import { nodePaths } from '../../core/tree';
 import type { BinderNode, ProjectMeta } from '../../core/types';
 import type { Command } from '../commands/commands';
 import type { IconName } from '../icons';
@@ -37,15 +37,11 @@ export function matchScore(title: string, query: string): number {
   return pointer >= needle.length ? 10 : 0;
 }
 
-function itemRow(meta: ProjectMeta, node: BinderNode): PaletteItem {
+function itemRow(node: BinderNode): PaletteItem {
   return {
     kind: 'doc',
     id: node.id,
     title: node.title || 'Untitled',
-    hint: nodePath(meta, node.id)
-      .slice(0, -1)
-      .map((ancestor) => ancestor.title)
-      .join(' › '),
     // Node types double as icon names.
     icon: node.type,
     run: () => selectNode(node.id),
@@ -59,13 +55,23 @@ export function paletteItems(commands: Command[], meta: ProjectMeta, query: stri
     .map((command) => ({ ...command, kind: 'cmd' }));
   if (query !== '') {
     for (const node of Object.values(meta.nodes)) {
-      if (node.type !== 'trash') candidates.push(itemRow(meta, node));
+      if (node.type !== 'trash') candidates.push(itemRow(node));
     }
   }
-  return candidates
+  const shown = candidates
     .map((item) => ({ item, score: matchScore(item.title, query) }))
     .filter(({ score }) => score > 0)
     .sort((a, b) => b.score - a.score)
     .slice(0, paletteLimit)
     .map(({ item }) => item);
+  // Paths only for the rows shown: a large project has a thousand candidates on every key.
+  const pathOf = nodePaths(meta);
+  for (const item of shown) {
+    if (item.kind !== 'doc') continue;
+    item.hint = pathOf(item.id!)
+      .slice(0, -1)
+      .map((ancestor) => ancestor.title)
+      .join(' › ');
+  }
+  return shown;
 }
