@@ -1,5 +1,6 @@
 // What the formatting toolbar reads from and does to the active editor.
 import type { ChainedCommands, Editor } from '@tiptap/core';
+import { redoDepth, undoDepth } from '@tiptap/pm/history';
 import { getActiveEditor } from './registry.svelte';
 
 export type ParagraphStyle = 'p' | 'h1' | 'h2' | 'h3' | 'quote';
@@ -20,6 +21,12 @@ export function paragraphStyle(editor: Editor | null): ParagraphStyle {
     if (editor.isActive('heading', { level })) return `h${level}`;
   }
   return editor.isActive('blockquote') ? 'quote' : 'p';
+}
+
+/** Count the changes the editor can undo and redo; none without an editor. */
+export function historyDepths(editor: Editor | null): { undo: number; redo: number } {
+  if (!editor) return { undo: 0, redo: 0 };
+  return { undo: undoDepth(editor.state) as number, redo: redoDepth(editor.state) as number };
 }
 
 /** Run commands on the active editor as one change, focusing it first; nothing without one. */
