@@ -1,5 +1,7 @@
 // How every document editor is built, and what it hands to the store.
 import type { Editor, Extensions } from '@tiptap/core';
+import { NodeSelection } from '@tiptap/pm/state';
+import type { EditorView } from '@tiptap/pm/view';
 import StarterKit from '@tiptap/starter-kit';
 import Typography from '@tiptap/extension-typography';
 import Placeholder from '@tiptap/extension-placeholder';
@@ -10,6 +12,9 @@ export const editFlushDelay = 300;
 export const typewriterLine = 0.45;
 /** A caret offset of this many pixels or less is left alone. */
 export const typewriterTolerance = 4;
+
+/** How far inside its container's edge a caret brought into view lands, as ProseMirror keeps it. */
+export const caretMargin = 5;
 
 /** How stored text is read: the page keeps white space as typed, so runs of spaces stay as they are. */
 export const parseOptions = { preserveWhitespace: true } as const;
@@ -41,4 +46,25 @@ export function typewriterScroll(editor: Editor): void {
   } catch {
     // A position that cannot be measured (mid-layout, detached): leave the caret where it is.
   }
+}
+
+/**
+ * Bring the caret into view inside the enclosing `data-scroll` container, the one part of the page
+ * that scrolls, as ProseMirror would; its own way measures every ancestor up to the window on each
+ * key. Leaves a selected node, or an editor outside such a container, to ProseMirror.
+ */
+export function revealCaret(view: EditorView): boolean {
+  const container = view.dom.closest('[data-scroll]');
+  if (!container || view.state.selection instanceof NodeSelection) return false;
+  const caret = view.coordsAtPos(view.state.selection.head, 1);
+  // A caret without a box (its page hidden) has nowhere to go.
+  if (!caret.top && !caret.bottom && !caret.left && !caret.right) return true;
+  const top = container.getBoundingClientRect().top;
+  const bottom = top + container.clientHeight;
+  if (caret.top < top) container.scrollTop -= top - caret.top + caretMargin;
+  else if (caret.bottom > bottom) {
+    const tall = caret.bottom - caret.top > bottom - top;
+    container.scrollTop += tall ? caret.top + caretMargin - top : caret.bottom - bottom + caretMargin;
+  }
+  return true;
 }

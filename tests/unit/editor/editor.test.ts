@@ -1,8 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor } from '@tiptap/core';
-import { NodeSelection } from '@tiptap/pm/state';
+import { NodeSelection, TextSelection } from '@tiptap/pm/state';
+import type { EditorView } from '@tiptap/pm/view';
 import FormattingToolbar from '../../../frontend/workspace/editor/FormattingToolbar.svelte';
-import { documentText, editorExtensions, typewriterScroll } from '../../../frontend/workspace/editor/config';
+import {
+  documentText,
+  editorExtensions,
+  revealCaret,
+  typewriterScroll,
+} from '../../../frontend/workspace/editor/config';
 import {
   bumpTick,
   editorRegistry,
@@ -197,5 +203,44 @@ describe('typewriter scrolling', () => {
       state: { selection: { from: 1 } },
     };
     expect(() => typewriterScroll(editor as unknown as Editor)).not.toThrow();
+  });
+});
+
+describe('bringing the caret into view', () => {
+  /** Reveal a caret with the given top and bottom in a 500 px container at 0, scrolled to 100. */
+  function reveal(top: number, bottom: number, inContainer = true) {
+    const container = document.createElement('div');
+    if (inContainer) container.setAttribute('data-scroll', '');
+    const dom = container.appendChild(document.createElement('div'));
+    container.getBoundingClientRect = () => ({ top: 0 }) as DOMRect;
+    Object.defineProperty(container, 'clientHeight', { value: 500 });
+    Object.defineProperty(container, 'scrollTop', { value: 100, writable: true });
+    const caret = { top, bottom, left: 80, right: 81 };
+    const selection = Object.create(TextSelection.prototype) as TextSelection;
+    Object.defineProperty(selection, 'head', { value: 3 });
+    const view = { dom, state: { selection }, coordsAtPos: () => caret };
+    return { handled: revealCaret(view as unknown as EditorView), scrollTop: container.scrollTop };
+  }
+
+  it('leaves a caret already in view', () => {
+    expect(reveal(0, 20)).toEqual({ handled: true, scrollTop: 100 });
+    expect(reveal(480, 500)).toEqual({ handled: true, scrollTop: 100 });
+  });
+
+  it.each([
+    [510, 530, 135],
+    [-40, -20, 55],
+  ])('scrolls a caret from %d to %d px 5 px inside the edge', (top, bottom, scrollTop) => {
+    expect(reveal(top, bottom)).toEqual({ handled: true, scrollTop });
+  });
+
+  it('leaves an editor outside a scrolling container and a selected node to the editor', () => {
+    expect(reveal(510, 530, false)).toEqual({ handled: false, scrollTop: 100 });
+    const editor = editorWith('<p>a</p><hr><p>b</p>');
+    editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, 3)));
+    const container = document.createElement('div');
+    container.setAttribute('data-scroll', '');
+    container.append(editor.view.dom);
+    expect(revealCaret(editor.view)).toBe(false);
   });
 });
