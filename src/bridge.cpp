@@ -10,10 +10,23 @@ namespace {
 constexpr std::string_view bridge_script = R"js(
 (() => {
   const channel = window.webkit.messageHandlers.tessaline;
-  const invoke = (cmd, args) => channel.postMessage({ cmd: String(cmd), args: args ?? {} });
+  // The call goes as JSON text: one string crosses to the host much faster than an object.
+  const invoke = (cmd, args) => channel.postMessage(JSON.stringify({ cmd: String(cmd), args: args ?? {} }));
   Object.defineProperty(window, '__tessalineHost', { value: Object.freeze({ invoke }) });
 })();
 )js";
+
+// The call the page posted as JSON text, as an object; nothing when it is not JSON of an object.
+JSCValue* parse_call(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return nullptr;
+  g_autofree char* text = jsc_value_to_string(message);
+  JSCContext* context = jsc_value_get_context(message);
+  JSCValue* call = jsc_value_new_from_json(context, text);
+  if (call && jsc_value_is_object(call)) return call;
+  jsc_context_clear_exception(context);
+  g_clear_object(&call);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -75,11 +88,12 @@ void Bridge::attach(WebKitUserContentManager* content) const {
   }
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* posted, WebKitScriptMessageReply* reply,
                            gpointer bridge_data) {
   auto& bridge = *static_cast<Bridge*>(bridge_data);
-  g_autoptr(JSCValue) command = jsc_value_object_get_property(message, "cmd");
-  if (!jsc_value_is_string(command)) {
+  g_autoptr(JSCValue) message = parse_call(posted);
+  g_autoptr(JSCValue) command = message ? jsc_value_object_get_property(message, "cmd") : nullptr;
+  if (!command || !jsc_value_is_string(command)) {
     webkit_script_message_reply_return_error_message(reply, "a call must name its operation");
     return TRUE;
   }

@@ -1,6 +1,6 @@
 // The bridge from the page to the host's services: the page's `window.__tessalineHost.invoke`
-// posts {cmd, args} to a script message handler; each call is checked against the grant and
-// answered by the service that owns the command, at once or later.
+// posts {cmd, args} as JSON text to a script message handler; each call is checked against the
+// grant and answered by the service that owns the command, at once or later.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -216,6 +216,16 @@ describe('the desktop program', () => {
     );
   });
 
+  it('refuses a posted message that is not a call, and goes on answering calls', async () => {
+    const answers = await session.runAsync<string[]>(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tessaline;
+      const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
+      Promise.all(['{"cmd":', '[]', JSON.stringify({ args: {} }), JSON.stringify({ cmd: 1 }), { cmd: 'fs|exists' }].map(answer))
+        .then(async (refusals) => done([...refusals, await answer(JSON.stringify({ cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } }))]));`);
+    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
+  });
+
   it('refuses a message box and every operation outside the grant', async () => {
     expect(
       await session.runAsync(`
