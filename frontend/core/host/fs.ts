@@ -3,7 +3,18 @@
 import { invoke } from './core';
 import type { HostFileService } from './services';
 
+declare global {
+  // The engine's own base64 conversions (WebKitGTK 2.48 and later): many times faster than by hand.
+  interface Uint8ArrayConstructor {
+    fromBase64?(text: string): Uint8Array;
+  }
+  interface Uint8Array {
+    toBase64?(): string;
+  }
+}
+
 function toBase64(bytes: Uint8Array): string {
+  if (bytes.toBase64) return bytes.toBase64();
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) {
     binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -12,6 +23,7 @@ function toBase64(bytes: Uint8Array): string {
 }
 
 function fromBase64(text: string): Uint8Array {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
