@@ -3,7 +3,7 @@
 // on an X display, and the page in chromium for browser storage. Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/whole-program.bench.ts
 // after `npm run build` and a build of the program (scripts/setup.sh does both).
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -12,27 +12,13 @@ import { afterAll, bench, describe } from 'vitest';
 import { projectKey, storageKeyPrefix } from '../frontend/core/storage/backend';
 import { launchBrowser, openPage, serveDist } from '../tests/e2e/harness';
 import { appId, Program, toEnd, waitFor } from '../tests/desktop/program';
+import { writeDesktopFolder } from './desktop-folder';
 import { largeProject } from './large-project';
 
 const project = largeProject();
 const documents = Object.keys(project.contents).length;
 const words = Object.values(project.meta.nodes).reduce((sum, node) => sum + node.words, 0);
 const snapshots = Object.values(project.snaps).reduce((sum, list) => sum + list.length, 0);
-
-/** Write the project into a data folder as the desktop program stores it. */
-function writeDesktopFolder(dataHome: string): void {
-  const folder = join(dataHome, appId, 'projects/main');
-  mkdirSync(join(folder, 'docs'), { recursive: true });
-  mkdirSync(join(folder, 'snaps'), { recursive: true });
-  writeFileSync(
-    join(folder, 'project.json'),
-    JSON.stringify({ ...project.meta, ui: { selected: project.ids.Long } }),
-  );
-  for (const [id, html] of Object.entries(project.contents))
-    writeFileSync(join(folder, `docs/${id}.json`), JSON.stringify({ html }));
-  for (const [id, list] of Object.entries(project.snaps))
-    writeFileSync(join(folder, `snaps/${id}.json`), JSON.stringify({ list }));
-}
 
 const rows: [string, string, string][] = [];
 const record = (what: string, figure: string, goal = '') => rows.push([what, figure, goal]);
@@ -191,7 +177,7 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
 
       const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-bench-'));
       folders.push(dataHome);
-      writeDesktopFolder(dataHome);
+      writeDesktopFolder(dataHome, project);
       const program = await Program.start(dataHome);
       try {
         record(
