@@ -124,6 +124,8 @@ describe('the writer\u2019s own project', () => {
     expect(await page.locator('.rc').textContent()).toBe('1 match');
     expect(await page.locator('.res .rw').textContent()).toBe('Manuscript › Act One');
     expect(await page.locator('.res .rs').textContent()).toContain('its horn low over the harbour.');
+    expect(await binderRow(page, 'Tides').isVisible()).toBe(false);
+    expect(await page.getByRole('treeitem', { name: 'Tides' }).count()).toBe(0);
     await page.getByRole('searchbox', { name: 'Search project' }).fill('new moon');
     await page.locator('.res', { hasText: 'Tides' }).click();
     expect(await page.locator('.res.sel .rt').textContent()).toBe('Tides');

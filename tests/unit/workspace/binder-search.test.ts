@@ -126,7 +126,7 @@ describe('the Binder pane', () => {
     expect(pane.querySelector('.results')).toBeNull();
     expect(pane.querySelector('.tree')).not.toBeNull();
     enter(field(), ' BOATS ', 'input');
-    expect(pane.querySelector('.tree')).toBeNull();
+    expect(pane.querySelector('.tree')?.classList.contains('away')).toBe(true);
     expect(listed()).toEqual(['Quay']);
     expect(pane.querySelector('.rc')?.textContent).toBe('1 match');
   });
