@@ -53,6 +53,14 @@ export function nodePaths(meta: ProjectMeta): (id: string) => BinderNode[] {
   return (id) => pathUp(meta, id, (child) => parents.get(child) ?? null);
 }
 
+/** Name where a node sits: its ancestors' titles from the top level down, joined with " › ". */
+export function ancestorTitles(path: BinderNode[]): string {
+  return path
+    .slice(0, -1)
+    .map((ancestor) => ancestor.title)
+    .join(' › ');
+}
+
 function pathUp(meta: ProjectMeta, id: string, parent: (child: string) => string | null): BinderNode[] {
   const path: BinderNode[] = [];
   let current: string | null = id;

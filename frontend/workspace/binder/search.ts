@@ -1,6 +1,6 @@
 // The Binder's search over titles, document texts, synopses and notes.
 import { htmlToText } from '../../core/convert';
-import { nodePaths } from '../../core/tree';
+import { ancestorTitles, nodePaths } from '../../core/tree';
 import type { BinderNode, Contents, ProjectMeta } from '../../core/types';
 
 export interface SearchResult {
@@ -62,12 +62,7 @@ export function searchResults(index: SearchIndex, query: string): SearchResult[]
     if (results.length === searchResultLimit) break;
     const snippet = matchSnippet(entry, query);
     if (snippet === null) continue;
-    const where = index
-      .pathOf(entry.node.id)
-      .slice(0, -1)
-      .map((ancestor) => ancestor.title)
-      .join(' › ');
-    results.push({ n: entry.node, snippet, where });
+    results.push({ n: entry.node, snippet, where: ancestorTitles(index.pathOf(entry.node.id)) });
   }
   return results;
 }

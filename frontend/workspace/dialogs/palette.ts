@@ -1,7 +1,7 @@
 // What "Go to anything" lists for a query: the visible commands, and once the user types, every
 // item of the project, ranked by how well each title matches.
 import { selectNode } from '../../core/nodeops';
-import { nodePaths } from '../../core/tree';
+import { ancestorTitles, nodePaths } from '../../core/tree';
 import type { BinderNode, ProjectMeta } from '../../core/types';
 import type { Command } from '../commands/commands';
 import type { IconName } from '../icons';
@@ -68,10 +68,7 @@ export function paletteItems(commands: Command[], meta: ProjectMeta, query: stri
   const pathOf = nodePaths(meta);
   for (const item of shown) {
     if (item.kind !== 'doc') continue;
-    item.hint = pathOf(item.id!)
-      .slice(0, -1)
-      .map((ancestor) => ancestor.title)
-      .join(' › ');
+    item.hint = ancestorTitles(pathOf(item.id!));
   }
   return shown;
 }

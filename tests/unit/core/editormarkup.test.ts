@@ -1,6 +1,5 @@
-import { Editor } from '@tiptap/core';
 import { describe, expect, it, vi } from 'vitest';
-import { editorExtensions, parseOptions } from '../../../frontend/workspace/editor/config';
+import { editorHtml } from '../editorhtml';
 
 // The sanitizer here always takes its full path, so that what it makes of a text can be compared
 // with what the recogniser says of it.
@@ -9,13 +8,6 @@ const { isEditorMarkup } = await vi.importActual<typeof import('../../../fronten
   '../../../frontend/core/editormarkup',
 );
 const { sanitizeDocument } = await import('../../../frontend/core/sanitize');
-
-function editorHtml(content: string): string {
-  const editor = new Editor({ content, extensions: editorExtensions(''), parseOptions });
-  const html = editor.getHTML();
-  editor.destroy();
-  return html;
-}
 
 // A small seeded generator, so that a failing text can be replayed.
 function generator(seed: number): () => number {

@@ -1,20 +1,6 @@
-import { Editor } from '@tiptap/core';
-import StarterKit from '@tiptap/starter-kit';
 import { describe, expect, it } from 'vitest';
 import { sanitizeDocument } from '../../../frontend/core/sanitize';
-
-// The editor as the workspace configures it, so the fixture is text the editor really writes.
-function editorHtml(content: string): string {
-  const editor = new Editor({
-    extensions: [
-      StarterKit.configure({ heading: { levels: [1, 2, 3] }, link: false, code: false, codeBlock: false }),
-    ],
-    content,
-  });
-  const html = editor.getHTML();
-  editor.destroy();
-  return html;
-}
+import { editorHtml } from '../editorhtml';
 
 describe('sanitizeDocument', () => {
   it('passes text the editor wrote through byte for byte', () => {
