@@ -63,6 +63,7 @@ export default defineConfig({
           name: 'bench',
           include: [],
           environment: 'node',
+          hookTimeout: 120_000,
           benchmark: { include: ['bench/**/*.bench.ts'] },
         },
       },

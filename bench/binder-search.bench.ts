@@ -4,30 +4,23 @@
 // engine's trace as in editor-latency.bench.ts (the main thread's work from the key to the paint that
 // shows it, and the whole span with the wait for the display frame). Goals: every key under 16 ms of
 // work, under 50 ms to paint.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, bench, describe } from 'vitest';
-import { launchBrowser, serveDist } from '../tests/e2e/harness';
+import type { Page } from 'playwright-core';
+import { afterAll, bench, describe } from 'vitest';
+import { useSite } from '../tests/e2e/harness';
 import { openProjectPage } from '../tests/e2e/steps';
-import { afterPaint, percentile, timedKeys, type KeyTiming } from './key-timing';
+import { percentile } from './figures';
+import { afterPaint, timedKeys, type KeyTiming } from './key-timing';
 import { largeProject } from './large-project';
 
 const project = largeProject();
 const word = 'harbour';
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 const heaps: number[] = [];
 const typed: KeyTiming[] = [];
 const deleted: KeyTiming[] = [];
 
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
+afterAll(() => {
   const mib = (bytes: number) => `${(bytes / 2 ** 20).toFixed(1)} MiB`;
   const ms = (value: number) => `${value.toFixed(1)} ms`;
   const spread = (values: number[]) =>
@@ -64,7 +57,7 @@ describe.skipIf(typeof window !== 'undefined')('Binder search on the large proje
     bench(
       `round ${round}: open the project, type "${word}", delete it`,
       async () => {
-        const { context, page } = await openProjectPage(browser, server.url, project, project.ids.Long);
+        const { context, page } = await openProjectPage(site.browser, site.url, project, project.ids.Long);
         await page.locator('.shell .prose').waitFor();
         await afterPaint(page);
         heaps.push(await heapInUse(page));

@@ -2,10 +2,11 @@
 // "Compile" to the painted preview, and from a click on a format card to its painted preview; in
 // chromium driving the built page (`npm run build` first). Goal: under 100 ms each. Every round
 // loads the page afresh, so its first opening compiles with nothing kept from earlier compiles.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, bench, describe } from 'vitest';
-import { launchBrowser, serveDist } from '../tests/e2e/harness';
+import type { Page } from 'playwright-core';
+import { afterAll, bench, describe } from 'vitest';
+import { useSite } from '../tests/e2e/harness';
 import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
+import { roundsFigure } from './figures';
 import { paragraph } from './novel';
 
 const book: Outline = {};
@@ -17,25 +18,13 @@ for (let c = 1; c <= 40; c++) {
 }
 const { data, ids } = projectOf(book);
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 const figures: Record<string, number[]> = {};
 
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-}, 120_000);
-
-afterAll(async () => {
-  const lines = Object.entries(figures).map(([name, times]) => {
-    const sorted = [...times].sort((a, b) => a - b);
-    const median = sorted[Math.floor(sorted.length / 2)];
-    return `${name}: median ${median.toFixed(1)} ms, worst ${sorted.at(-1)!.toFixed(1)} ms (${times.length} rounds)`;
-  });
+afterAll(() => {
+  const lines = Object.entries(figures).map(([name, times]) => roundsFigure(name, times));
   console.log(['', ...lines, ''].join('\n'));
-  await browser?.close();
-  await server?.close();
-}, 60_000);
+});
 
 /**
  * Click the element, wait until the preview shows `shown`, then until the frame that shows it is
@@ -74,7 +63,7 @@ describe.skipIf(typeof window !== 'undefined')('Compile dialog on 300,000 words 
   bench(
     'open, switch formats, reopen',
     async () => {
-      const { context, page } = await openProjectPage(browser, server.url, data, ids['Scene 1.1']);
+      const { context, page } = await openProjectPage(site.browser, site.url, data, ids['Scene 1.1']);
       await page.locator('.ed .prose').waitFor();
       const open = 'button[aria-label="Compile"]';
       record(

@@ -10,10 +10,10 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { bench, describe } from 'vitest';
 import { Program, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder } from './desktop-folder';
+import { median } from './figures';
 import { largeProject } from './large-project';
 
 const project = largeProject();
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figures = (values: number[]) =>
   `median ${median(values).toFixed(0)} ms (${values.map((value) => value.toFixed(0)).join(', ')})`;
 

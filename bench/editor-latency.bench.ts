@@ -6,11 +6,12 @@
 // frame's style, layout and paint); beside it, the same span with the idle wait for the display frame
 // (headless chromium draws about 60 frames a second whatever it is told, so that wait alone reaches
 // 16 ms, however little the page does).
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, bench, describe } from 'vitest';
-import { launchBrowser, serveDist } from '../tests/e2e/harness';
+import type { Page } from 'playwright-core';
+import { afterAll, bench, describe } from 'vitest';
+import { useSite } from '../tests/e2e/harness';
 import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
-import { afterPaint, percentile, timedKeys, type KeyTiming } from './key-timing';
+import { percentile } from './figures';
+import { afterPaint, timedKeys, type KeyTiming } from './key-timing';
 
 const words =
   'the salt road closing Mara walked causeway tide stones wagons evening crust grey water gulls'.split(' ');
@@ -32,20 +33,10 @@ const scenes: Outline = {};
 for (let i = 1; i <= 200; i++) scenes[`Scene ${i}`] = prose(500, i);
 const { data, ids } = projectOf({ Start: '<p>Begin.</p>', Long: prose(20_000, 0), Stack: scenes });
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 const figures: string[] = [];
 
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  console.log(['', ...figures, ''].join('\n'));
-});
+afterAll(() => console.log(['', ...figures, ''].join('\n')));
 
 /** Type at the end of the editor, one key at a time, and time each key from key press to paint. */
 async function keystrokeTimings(page: Page, editor: string): Promise<KeyTiming[]> {
@@ -72,7 +63,7 @@ describe.skipIf(typeof window !== 'undefined')('editor latency', () => {
   bench(
     'typing into a 20,000-word document',
     async () => {
-      const { context, page } = await openProjectPage(browser, server.url, data, ids.Long);
+      const { context, page } = await openProjectPage(site.browser, site.url, data, ids.Long);
       report('20,000-word document', await keystrokeTimings(page, '.ed .prose'));
       await context.close();
     },
@@ -82,7 +73,7 @@ describe.skipIf(typeof window !== 'undefined')('editor latency', () => {
   bench(
     'opening a 200-scene stack and typing into its last section',
     async () => {
-      const { context, page } = await openProjectPage(browser, server.url, data, ids.Start);
+      const { context, page } = await openProjectPage(site.browser, site.url, data, ids.Start);
       await page.locator('.ed .prose').waitFor();
       const times: number[] = [];
       for (let round = 0; round < 5; round++) {

@@ -85,9 +85,3 @@ export async function timedKeys(page: Page, typing: () => Promise<void>): Promis
     }),
   );
 }
-
-/** The value below which the given share of the values lies. */
-export function percentile(values: number[], share: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
-}

@@ -3,10 +3,11 @@
 // the Binder, then the big one; the figure printed at the end is the page's own measure of the
 // second click: the view's update, style and layout. Vitest's table adds the first click and the
 // round trip to the browser.
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
-import { launchBrowser, serveDist, type PageSession } from '../tests/e2e/harness';
+import { useSite, type PageSession } from '../tests/e2e/harness';
 import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
+import { roundsFigure } from './figures';
 
 const scene = '<p>The tide came in over the salt pans and the carts turned back.</p>';
 
@@ -21,29 +22,18 @@ for (let s = 1; s <= 300; s++) board[`Card ${s}`] = scene;
 
 const { data, ids } = projectOf({ Small: { Lone: scene }, Big: big, Board: board });
 
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Browser;
+const site = useSite();
 let session: PageSession;
 const figures: Record<string, number[]> = {};
 
 beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-  session = await openProjectPage(browser, server.url, data, ids.Lone);
-}, 120_000);
+  session = await openProjectPage(site.browser, site.url, data, ids.Lone);
+});
 
 afterAll(async () => {
-  for (const [name, times] of Object.entries(figures)) {
-    const sorted = [...times].sort((a, b) => a - b);
-    const median = sorted[Math.floor(sorted.length / 2)];
-    console.log(
-      `${name}: median ${median.toFixed(1)} ms, worst ${sorted.at(-1)!.toFixed(1)} ms (${times.length} rounds)`,
-    );
-  }
+  for (const [name, times] of Object.entries(figures)) console.log(roundsFigure(name, times));
   await session?.context.close();
-  await browser?.close();
-  await server?.close();
-}, 60_000);
+});
 
 /** Select the small folder, then time selecting the big one until its view is laid out. */
 function renderFolder(page: Page, folder: string, rows: string, expected: number): Promise<number> {

@@ -13,6 +13,7 @@ import { projectKey, storageKeyPrefix } from '../frontend/core/storage/backend';
 import { launchBrowser, openPage, serveDist } from '../tests/e2e/harness';
 import { appId, Program, toEnd, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder } from './desktop-folder';
+import { percentile } from './figures';
 import { largeProject } from './large-project';
 
 const project = largeProject();
@@ -23,10 +24,6 @@ const snapshots = Object.values(project.snaps).reduce((sum, list) => sum + list.
 const rows: [string, string, string][] = [];
 const record = (what: string, figure: string, goal = '') => rows.push([what, figure, goal]);
 
-function percentile(values: number[], share: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
-}
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 const spread = (values: number[]) =>
   `median ${ms(percentile(values, 0.5))}, p99 ${ms(percentile(values, 0.99))}`;
