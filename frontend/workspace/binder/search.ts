@@ -80,6 +80,24 @@ function matchSnippet(entry: SearchEntry, query: string): string | null {
   return null;
 }
 
+/** Main-thread time the warming below takes at a stretch; keys typed meanwhile run between the stretches. */
+const warmStretch = 4;
+
+/**
+ * Turn the index's document texts into plain text ahead of the keys that need it, a stretch at a time;
+ * gives the function that stops it. Parsing the texts of the first matches was most of a first key's work.
+ */
+export function warmSearchIndex(index: SearchIndex): () => void {
+  let next = 0;
+  let timer = setTimeout(stretch);
+  function stretch() {
+    const end = performance.now() + warmStretch;
+    while (next < index.entries.length && performance.now() < end) plainForms(index.entries[next++].text);
+    if (next < index.entries.length) timer = setTimeout(stretch);
+  }
+  return () => clearTimeout(timer);
+}
+
 function textWindow(text: string, k: number, length: number): string {
   const window = text.slice(Math.max(0, k - snippetLead), k + length + snippetTail).replace(/\s+/g, ' ');
   return (k > snippetLead ? '…' : '') + window + '…';

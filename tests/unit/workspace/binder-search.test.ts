@@ -1,5 +1,6 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync } from 'svelte';
+import { htmlToText } from '../../../frontend/core/convert';
 import { setContent, updateNode } from '../../../frontend/core/nodeops';
 import { store } from '../../../frontend/core/store.svelte';
 import BinderPane from '../../../frontend/workspace/binder/BinderPane.svelte';
@@ -8,9 +9,17 @@ import {
   searchQuery,
   searchResults,
   searchResultLimit,
+  warmSearchIndex,
 } from '../../../frontend/workspace/binder/search';
 import { buildProject, folder, text } from '../fixtures';
 import { enter, openBuilt, show } from './mounting';
+
+// Counted, so that the tests can tell when document texts are parsed.
+vi.mock('../../../frontend/core/convert', async (original) => {
+  const convert = await original<typeof import('../../../frontend/core/convert')>();
+  return { ...convert, htmlToText: vi.fn(convert.htmlToText) };
+});
+const parsed = vi.mocked(htmlToText);
 
 function search(project: ReturnType<typeof buildProject>, query: string) {
   return searchResults(searchIndex(project.meta, project.contents), searchQuery(query));
@@ -100,6 +109,44 @@ describe('searchResults', () => {
   });
 });
 
+describe('warmSearchIndex', () => {
+  const texts = () =>
+    buildProject({
+      manuscript: [
+        text('One', { html: '<p>Fog at dawn.</p>' }),
+        text('Two', { html: '<p>Fog at noon.</p>' }),
+      ],
+    });
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    parsed.mockClear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('parses the texts after the moment it starts, so that a later key parses none', () => {
+    const project = texts();
+    const index = searchIndex(project.meta, project.contents);
+    warmSearchIndex(index);
+    expect(parsed).not.toHaveBeenCalled();
+    vi.runAllTimers();
+    expect(parsed).toHaveBeenCalledTimes(2);
+    expect(searchResults(index, 'fog')?.map((result) => result.snippet)).toEqual([
+      'Fog at dawn.…',
+      'Fog at noon.…',
+    ]);
+    expect(parsed).toHaveBeenCalledTimes(2);
+  });
+
+  it('parses nothing once stopped', () => {
+    const project = texts();
+    const stop = warmSearchIndex(searchIndex(project.meta, project.contents));
+    stop();
+    vi.runAllTimers();
+    expect(parsed).not.toHaveBeenCalled();
+  });
+});
+
 describe('the Binder pane', () => {
   let built: ReturnType<typeof buildProject>;
   let pane: HTMLElement;
@@ -129,6 +176,29 @@ describe('the Binder pane', () => {
     expect(pane.querySelector('.tree')?.classList.contains('away')).toBe(true);
     expect(listed()).toEqual(['Quay']);
     expect(pane.querySelector('.rc')?.textContent).toBe('1 match');
+  });
+
+  it('reads the texts ahead while the field has the focus', () => {
+    vi.useFakeTimers();
+    try {
+      field()!.dispatchEvent(new FocusEvent('focus'));
+      flushSync();
+      parsed.mockClear();
+      vi.runAllTimers();
+      expect(parsed).toHaveBeenCalledWith('<p>Fish for sale.</p>');
+      field()!.dispatchEvent(new FocusEvent('blur'));
+      flushSync();
+      setContent(built.id('Quay'), '<p>Boats at the old quay.</p>');
+      field()!.dispatchEvent(new FocusEvent('focus'));
+      flushSync();
+      field()!.dispatchEvent(new FocusEvent('blur'));
+      flushSync();
+      parsed.mockClear();
+      vi.runAllTimers();
+      expect(parsed).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('works the list out again when a text, title or note changes while a query is entered', () => {
