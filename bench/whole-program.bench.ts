@@ -271,16 +271,16 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
           program.session.runAsync<number>(
             'requestAnimationFrame(() => setTimeout(() => arguments[0](performance.now())))',
           );
-        await program.clickRow('Manuscript');
-        const outlineTab = await program.findByText('[role=tab]', 'Outline');
+        // The Outline of a small folder first: the time is then the big table's alone, not the Write
+        // view's teardown of the whole Manuscript as a stack.
+        await program.clickRow('Chapter 1');
+        await program.click(await program.findByText('[role=tab]', 'Outline'));
+        await program.find('tbody tr');
         const outlineStart = await program.run<number>('return performance.now()');
-        await program.click(outlineTab);
+        await program.clickRow('Manuscript');
         await waitFor(
-          () =>
-            program.run<boolean>(
-              'return !!document.querySelector(".outline, [aria-label*=Outline] table, table")',
-            ),
-          'the outline',
+          () => program.run<boolean>('return document.querySelector(".oh h1")?.textContent === "Manuscript"'),
+          'the outline of the Manuscript',
         );
         const outlineEnd = await painted();
         const outlineRows = await program.run<number>(
