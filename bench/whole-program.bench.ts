@@ -198,8 +198,9 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         const long = await keystrokes(program, '.prose', 'and the tide came in over the stones '.repeat(3));
         record('keystroke to paint, 20,000-word document', keyFigure(long), 'p99 < 16 ms');
 
-        await program.clickRow('Stack');
+        const stackRow = await program.findByText('[data-binder-row] > .title', 'Stack');
         const opened = await program.run<number>('return performance.now()');
+        await program.click(stackRow);
         await waitFor(
           () => program.run<boolean>('return document.querySelectorAll(".sec .prose").length === 200'),
           'the stack',
@@ -276,8 +277,9 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         await program.clickRow('Chapter 1');
         await program.click(await program.findByText('[role=tab]', 'Outline'));
         await program.find('tbody tr');
+        const manuscriptRow = await program.findByText('[data-binder-row] > .title', 'Manuscript');
         const outlineStart = await program.run<number>('return performance.now()');
-        await program.clickRow('Manuscript');
+        await program.click(manuscriptRow);
         await waitFor(
           () => program.run<boolean>('return document.querySelector(".oh h1")?.textContent === "Manuscript"'),
           'the outline of the Manuscript',
