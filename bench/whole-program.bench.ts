@@ -198,7 +198,7 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         const long = await keystrokes(program, '.prose', 'and the tide came in over the stones '.repeat(3));
         record('keystroke to paint, 20,000-word document', keyFigure(long), 'p99 < 16 ms');
 
-        const stackRow = await program.findByText('[data-binder-row] > .title', 'Stack');
+        const stackRow = await program.findRow('Stack');
         const opened = await program.run<number>('return performance.now()');
         await program.click(stackRow);
         await waitFor(
@@ -277,7 +277,7 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         await program.clickRow('Chapter 1');
         await program.click(await program.findByText('[role=tab]', 'Outline'));
         await program.find('tbody tr');
-        const manuscriptRow = await program.findByText('[data-binder-row] > .title', 'Manuscript');
+        const manuscriptRow = await program.findRow('Manuscript');
         const outlineStart = await program.run<number>('return performance.now()');
         await program.click(manuscriptRow);
         await waitFor(

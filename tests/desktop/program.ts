@@ -142,9 +142,14 @@ export class Program {
     await waitFor(async () => (await this.saveState()) === 'Saved', '"Saved"');
   }
 
+  /** The title of the Binder row with this title, waiting for it to appear. */
+  findRow(title: string): Promise<ElementRef> {
+    return this.findByText('[data-binder-row] > .title', title);
+  }
+
   /** Click the Binder row with this title. */
   async clickRow(title: string): Promise<void> {
-    await this.click(await this.findByText('[data-binder-row] > .title', title));
+    await this.click(await this.findRow(title));
   }
 
   /** The id of the node whose Binder row has this title. */
