@@ -70,6 +70,10 @@ const documentDelay = 900;
 
 let activeBackend: StorageBackend | null = null;
 const saveTimers = new Map<string, ReturnType<typeof setTimeout>>();
+// The write each waiting timer will run, so that a close can run it at once.
+const waitingWrites = new Map<string, () => Promise<void>>();
+// Every write under way, whole saves included: a close waits for all of them.
+const writesInFlight = new Set<Promise<void>>();
 const pendingSaves = new Set<string>();
 // How many writes each key has had scheduled: a finished write clears its key from
 // pendingSaves only when no newer one was scheduled after it.
@@ -166,7 +170,11 @@ export async function saveAllSnaps(): Promise<void> {
 }
 
 /** Write the whole project: forget the old ids that are gone, then the outline, then every document. */
-export async function saveWholeProject(oldIds: string[]): Promise<void> {
+export function saveWholeProject(oldIds: string[]): Promise<void> {
+  return track(writeWholeProject(oldIds));
+}
+
+async function writeWholeProject(oldIds: string[]): Promise<void> {
   const backend = activeBackend;
   if (!backend) return;
   markSaving();
@@ -199,8 +207,9 @@ export function scheduleSave(key: string, write: () => Promise<unknown>, delay: 
   const settle = () => {
     if (saveRounds.get(key) === round) pendingSaves.delete(key);
   };
-  const timer = setTimeout(async () => {
+  const run = async () => {
     saveTimers.delete(key);
+    waitingWrites.delete(key);
     try {
       await write();
       failedSaves.delete(key);
@@ -211,8 +220,29 @@ export function scheduleSave(key: string, write: () => Promise<unknown>, delay: 
       settle();
       markSaveFailed(error);
     }
-  }, delay);
-  saveTimers.set(key, timer);
+  };
+  waitingWrites.set(key, () => track(run()));
+  saveTimers.set(
+    key,
+    setTimeout(() => void track(run()), delay),
+  );
+}
+
+// Keep a write in writesInFlight until it settles.
+function track(write: Promise<void>): Promise<void> {
+  writesInFlight.add(write);
+  void write.finally(() => writesInFlight.delete(write));
+  return write;
+}
+
+/** Run every waiting write now and wait for every write under way; tell whether all of them succeeded. */
+export async function writePendingNow(): Promise<boolean> {
+  for (const [key, write] of [...waitingWrites]) {
+    clearTimeout(saveTimers.get(key));
+    void write();
+  }
+  while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
+  return pendingSaves.size === 0 && failedSaves.size === 0;
 }
 
 /** Schedule the outline write; it writes the outline and selection of the moment it runs. */
@@ -242,6 +272,7 @@ export function metaForSaving(): ProjectMeta {
 export async function saveNow(): Promise<void> {
   for (const timer of saveTimers.values()) clearTimeout(timer);
   saveTimers.clear();
+  waitingWrites.clear();
   pendingSaves.clear();
   if (!store.hasProject) {
     store.toast = 'This is the sample. Choose “Keep this project” to start saving.';
