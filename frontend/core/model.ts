@@ -1,5 +1,5 @@
 // The project's records: ids, new nodes, the default lists, word counts and the day key.
-import type { BinderNode, Label, NodeType, Status } from './types';
+import type { BinderNode, CompileSettings, Label, NodeType, Status, Targets } from './types';
 
 /** Make a new node id: ten hexadecimal digits of a random UUID, or base-36 digits where no UUID source exists. */
 export function newId(): string {
@@ -43,6 +43,16 @@ export function newNode(type: NodeType, title = '', extra: Partial<BinderNode> =
     modified: now,
     ...extra,
   };
+}
+
+/** Give the word targets of a new project: 80,000 for the manuscript, 1,000 a day, no deadline. */
+export function defaultTargets(): Targets {
+  return { draft: 80000, session: 1000, deadline: '' };
+}
+
+/** Give the compile settings of a new project: a standard manuscript with title page and chapter titles. */
+export function defaultCompileSettings(): CompileSettings {
+  return { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' };
 }
 
 /** The labels every new project starts with; copy them, never change them. */

@@ -1,5 +1,5 @@
 // The new project's skeleton, the Blank and Novel templates and their ready-made sheets.
-import { defaultLabels, defaultStatuses, newNode } from './model';
+import { defaultCompileSettings, defaultLabels, defaultStatuses, defaultTargets, newNode } from './model';
 import type { BinderNode, Contents, ProjectData, ProjectMeta } from './types';
 
 /** The headings of a character sheet, each over an empty paragraph. */
@@ -45,8 +45,8 @@ export function newProjectSkeleton(title: string, author: string): ProjectSkelet
     trashId: trash.id,
     labels: defaultLabels.map((label) => ({ ...label })),
     statuses: defaultStatuses.map((status) => ({ ...status })),
-    targets: { draft: 80000, session: 1000, deadline: '' },
-    compile: { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' },
+    targets: defaultTargets(),
+    compile: defaultCompileSettings(),
   };
   return { meta, add, draft, research, trash, contents: {} };
 }
