@@ -8,10 +8,10 @@
 
 namespace tessaline {
 
+/** Make the dialog service: its page script and the save dialog command. */
 Service dialog_service();
 
-/** Choose where the save dialog opens: the folder of the last file saved, else documents, else home (each only when
- *  it is a folder; home always). */
+/** Choose the save dialog's folder: the last saved file's, else documents, else home; a missing one is passed over. */
 std::string save_dialog_folder(const std::string& last_saved, const char* documents, const char* home);
 
 }  // namespace tessaline
