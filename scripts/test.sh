@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, then runs every check and test suite; exits non-zero when anything fails.
+# Sets up, builds the test programs, then runs every check and test suite; exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
+cmake --build build -j"$(nproc)"
 
 npm run format:check
 npm run check

@@ -2,6 +2,7 @@
 export type * from './types';
 export * from './host/services';
 export * from './model';
+export * from './labelcolor';
 export * from './tree';
 export * from './templates';
 export * from './sample';

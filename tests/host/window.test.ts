@@ -1,6 +1,14 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -68,6 +76,7 @@ async function waitFor(check: () => boolean, what: string): Promise<void> {
 describe('the desktop program', () => {
   let dataHome: string;
   let appData: string;
+  let documents: string;
   let session: Session;
   let assets: PageAssets;
   const invoke = (cmd: string, args: Record<string, unknown>) =>
@@ -78,7 +87,13 @@ describe('the desktop program', () => {
       throw new Error('needs an X display: run under xvfb-run -s "-screen 0 1920x1080x24"');
     dataHome = mkdtempSync(join(tmpdir(), 'tessaline-data-'));
     appData = join(dataHome, appId);
-    session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+    // The desktop's Documents folder, as the user-dirs configuration names it.
+    documents = join(dataHome, 'Documents');
+    const config = join(dataHome, 'config');
+    mkdirSync(documents);
+    mkdirSync(config);
+    writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
+    session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: config });
     await waitFor(() => existsSync(join(appData, 'projects/main/snaps')), 'the project folders');
     assets = await session.runAsync<PageAssets>(pageAssetsScript);
   });
@@ -238,15 +253,15 @@ describe('the desktop program', () => {
 
   describe('the save dialog', () => {
     // Opens the page's save dialog; with write set, writes to the chosen path and reports what followed.
-    const saveFromPage = (write: boolean) =>
+    const saveFromPage = (write: boolean, name = 'Book.md') =>
       session.runAsync<unknown>(
         `
-        const [dialogModule, fileModule, write, done] = arguments;
+        const [dialogModule, fileModule, write, name, done] = arguments;
         (async () => {
           const pick = (module, name) => Object.values(module).find((value) => typeof value?.[name] === 'function');
           const dialog = pick(await import(dialogModule), 'save');
           const files = pick(await import(fileModule), 'writeTextFile');
-          const path = await dialog.save({ defaultPath: 'Book.md', filters: [{ name: 'MD', extensions: ['md'] }] });
+          const path = await dialog.save({ defaultPath: name, filters: [{ name: 'MD', extensions: ['md'] }] });
           if (!write || !path) return done({ path });
           await files.writeTextFile(path, 'first', {});
           await files.writeTextFile(path, 'second', {});
@@ -257,6 +272,7 @@ describe('the desktop program', () => {
         assets.dialogModule,
         assets.fileModule,
         write,
+        name,
       );
     const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
     async function dialogWindow(): Promise<string> {
@@ -271,6 +287,13 @@ describe('the desktop program', () => {
       return found;
     }
 
+    it('opens in the Documents folder before anything is saved', async () => {
+      const answer = saveFromPage(false);
+      await dialogWindow();
+      xdotool('key', 'Return');
+      expect(await answer).toEqual({ path: join(documents, 'Book.md') });
+    });
+
     it('lets the page write, again and again, exactly the path the user chose, and nothing beside it', async () => {
       const chosen = join(dataHome, 'Book.md');
       const answer = saveFromPage(true);
@@ -280,6 +303,13 @@ describe('the desktop program', () => {
       xdotool('key', 'Return');
       expect(await answer).toEqual({ path: chosen, back: 'second', beside: `forbidden path: ${chosen}.bak` });
       expect(readFileSync(chosen, 'utf8')).toBe('second');
+    });
+
+    it('then opens in the folder of the last file saved', async () => {
+      const answer = saveFromPage(false, 'Notes.md');
+      await dialogWindow();
+      xdotool('key', 'Return');
+      expect(await answer).toEqual({ path: join(dataHome, 'Notes.md') });
     });
 
     it('answers nothing when the user cancels', async () => {
