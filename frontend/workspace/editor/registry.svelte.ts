@@ -32,3 +32,6 @@ export function getActiveEditor(): Editor | null {
 export function bumpTick(): void {
   editorRegistry.tick++;
 }
+
+/** Hand every mounted editor's pending change to the store now. */
+export { flushEdits as flushEditors } from '../../core/store.svelte';
