@@ -8,6 +8,8 @@ import Placeholder from '@tiptap/extension-placeholder';
 
 /** Quiet time after the last change before the text goes to the store. */
 export const editFlushDelay = 300;
+/** The longest a change waits for that quiet time while typing goes on. */
+export const editFlushMaxWait = 1000;
 /** Where typewriter scrolling holds the caret, as a share of the scroll container's height. */
 export const typewriterLine = 0.45;
 /** A caret offset of this many pixels or less is left alone. */
