@@ -1,6 +1,15 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -226,6 +235,45 @@ describe('the desktop program', () => {
     expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
   });
 
+  it('answers every hostile call with an error and goes on answering', async () => {
+    const outside = join(dataHome, 'outside');
+    mkdirSync(outside);
+    writeFileSync(join(outside, 'secret.txt'), 'secret');
+    symlinkSync(outside, join(appData, 'escape'));
+    const answers = await session.runAsync<string[]>(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tessaline;
+      const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
+      const call = (cmd, args) => answer(JSON.stringify({ cmd, args }));
+      const exists = { path: '', baseDir: 'appdata' };
+      (async () => done([
+        await answer('['.repeat(1000000) + ']'.repeat(1000000)),
+        await answer('{"cmd":"fs|exists","args":' + '['.repeat(200000) + ']'.repeat(200000) + '}'),
+        await call('fs|exists\\u0000', exists),
+        await call('fs|write_text_file', { path: 'probe/nul.txt\\u0000/../../x', baseDir: 'appdata', data: '' }),
+        await call('fs|write_text_file', { path: 'probe/junk.txt', baseDir: 'appdata', data: 'not base64!' }),
+        await call('fs|write_text_file', { path: 'escape/secret.txt', baseDir: 'appdata', data: btoa('overwritten') }),
+        await call('fs|read_text_file', { path: 'escape/secret.txt', baseDir: 'appdata' }),
+        await call('fs|mkdir', { path: 'escape/new', baseDir: 'appdata', recursive: true }),
+        await call('fs|exists', exists),
+      ]))();`);
+    const escape = join(appData, 'escape');
+    expect(answers).toEqual([
+      'a call may nest at most 64 levels deep',
+      'a call may nest at most 64 levels deep',
+      'Command fs|exists\\0 not allowed by ACL',
+      'forbidden path: probe/nul.txt\\0/../../x',
+      `cannot write ${join(appData, 'probe/junk.txt')}: the data is not base64`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/new`,
+      'ok: true',
+    ]);
+    expect(readFileSync(join(outside, 'secret.txt'), 'utf8')).toBe('secret');
+    expect(readdirSync(outside)).toEqual(['secret.txt']);
+    expect(existsSync(join(appData, 'probe/junk.txt'))).toBe(false);
+  });
+
   it('refuses a message box and every operation outside the grant', async () => {
     expect(
       await session.runAsync(`
@@ -280,6 +328,8 @@ describe('the desktop program', () => {
       xdotool('key', 'Return');
       expect(await answer).toEqual({ path: chosen, back: 'second', beside: `forbidden path: ${chosen}.bak` });
       expect(readFileSync(chosen, 'utf8')).toBe('second');
+      // Each write replaced the file through a temporary one beside it, which is gone.
+      expect(readdirSync(dataHome).filter((name) => name.startsWith('.'))).toEqual([]);
     });
 
     it('answers nothing when the user cancels', async () => {
