@@ -7,13 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tessaline {
 
 namespace {
 
 constexpr const char* lock_name = "instance.lock";
-constexpr const char* socket_name = "instance.socket";
 constexpr std::string_view presented = "presented";
 constexpr std::string_view closing = "closing";
 // Long enough for a program that has closed its window to finish writing and end.
@@ -27,12 +28,36 @@ std::string in_folder(const std::string& folder, const char* name) {
   return path;
 }
 
+// The address on which the program holding the folder's lock listens: an abstract socket, which
+// leaves no file behind (a killed program's socket file would stay, and a data folder holding one
+// cannot be copied whole), named for the user and the folder's real path.
+GSocketAddress* address_of(const std::string& folder) {
+  g_autofree char* real = realpath(folder.c_str(), nullptr);
+  const std::string key = std::to_string(getuid()) + ":" + (real ? real : folder);
+  g_autofree char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, key.c_str(), -1);
+  const std::string name = "tessaline-" + std::string(digest, 32);
+  return g_unix_socket_address_new_with_type(name.c_str(), -1, G_UNIX_SOCKET_ADDRESS_ABSTRACT);
+}
+
+// Any local user can reach an abstract socket: both ends talk only to their own user.
+bool peer_is_this_user(GSocket* socket) {
+  g_autoptr(GCredentials) peer = g_socket_get_credentials(socket, nullptr);
+  return peer && g_credentials_get_unix_user(peer, nullptr) == getuid();
+}
+
 // One later launch's request, read without blocking the window.
 struct PresentRequest {
   GObjectPtr<GSocketConnection> connection;
   GObjectPtr<GDataInputStream> input;
   InstanceLock& lock;
 };
+
+// The time of the user's action that started the launch, which a startup token carries after
+// "_TIME"; the desktop gives the focus to a window presented with it.
+guint32 action_time(const char* token) {
+  const char* time = token ? std::strstr(token, "_TIME") : nullptr;
+  return time ? static_cast<guint32>(g_ascii_strtoull(time + 5, nullptr, 10)) : GDK_CURRENT_TIME;
+}
 
 enum class Answer { presented, closing, none, unreachable };
 
@@ -43,8 +68,8 @@ Answer ask_to_present(const std::string& folder) {
       g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr);
   if (!socket) return Answer::unreachable;
   g_socket_set_timeout(socket, answer_timeout_s);
-  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(in_folder(folder, socket_name).c_str());
-  if (!g_socket_connect(socket, address, nullptr, nullptr)) return Answer::unreachable;
+  g_autoptr(GSocketAddress) address = address_of(folder);
+  if (!g_socket_connect(socket, address, nullptr, nullptr) || !peer_is_this_user(socket)) return Answer::unreachable;
   g_autoptr(GSocketConnection) connection = g_socket_connection_factory_create_connection(socket);
   const char* token =
       g_getenv("DESKTOP_STARTUP_ID") ? g_getenv("DESKTOP_STARTUP_ID") : g_getenv("XDG_ACTIVATION_TOKEN");
@@ -85,16 +110,14 @@ bool InstanceLock::take(const std::string& folder) {
     return true;
   }
   fd_ = fd;
-  // Only the lock's holder listens, so a socket left by a program that was killed is stale.
-  const std::string socket_path = in_folder(folder, socket_name);
-  g_unlink(socket_path.c_str());
+  // Later launches queue until the window exists to be presented.
   service_.reset(g_socket_service_new());
   g_socket_service_stop(service_.get());
-  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path.c_str());
+  g_autoptr(GSocketAddress) address = address_of(folder);
   g_autoptr(GError) error = nullptr;
   if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address, G_SOCKET_TYPE_STREAM,
                                      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error))
-    std::fprintf(stderr, "cannot listen on %s: %s\n", socket_path.c_str(), error->message);
+    std::fprintf(stderr, "cannot listen for later launches: %s\n", error->message);
   return true;
 }
 
@@ -107,6 +130,7 @@ void InstanceLock::present_on_request(GtkWindow* window) {
 }
 
 gboolean on_second_launch(GSocketService*, GSocketConnection* connection, GObject*, gpointer lock) {
+  if (!peer_is_this_user(g_socket_connection_get_socket(connection))) return TRUE;
   auto* request = new PresentRequest{
       retain(connection),
       GObjectPtr<GDataInputStream>(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection)))),
@@ -122,8 +146,9 @@ void on_second_launch_read(GObject* input, GAsyncResult* result, gpointer reques
       g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(input), result, nullptr, nullptr);
   GtkWindow* window = request->lock.window_;
   if (window) {
+    // Ends the launch's startup notification, so the desktop stops showing it as busy.
     if (token && *token) gtk_window_set_startup_id(window, token);
-    gtk_window_present(window);
+    gtk_window_present_with_time(window, action_time(token));
   }
   const std::string answer = std::string(window ? presented : closing) + "\n";
   GIOStream* stream = G_IO_STREAM(request->connection.get());

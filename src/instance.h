@@ -1,6 +1,6 @@
 // One program per data folder: a lock held in the application-data folder for the life of the
-// process, and a socket beside it on which a second launch asks the running program to bring its
-// window to the front.
+// process, and a socket on which a second launch asks the running program to bring its window to
+// the front.
 #pragma once
 
 #include <gtk/gtk.h>

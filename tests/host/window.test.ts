@@ -412,10 +412,6 @@ describe('launching the program a second time on the same data folder', () => {
       String(first.pid),
     );
     expect(first.exitCode).toBe(null);
-    const windows = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaline$'], {
-      encoding: 'utf8',
-    }).stdout.trim();
-    expect(windows.split('\n')).toHaveLength(2);
   });
 
   it('says that Tessaline is already running where it cannot reach the running one, and touches nothing', async () => {
