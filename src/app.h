@@ -27,6 +27,7 @@ class Application {
   /** Load the page, show the window and run the event loop; the process ends when the window closes. */
   [[noreturn]] void run();
 
+  /** Give the main window, which later launches bring to the front. */
   GtkWindow* window() const { return main_.window; }
 
  private:

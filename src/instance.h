@@ -51,8 +51,11 @@ Claim claim_data_folder(const std::string& folder, InstanceLock& lock);
  */
 void say_already_running();
 
+/** Take a later launch's connection from this user and read its request. */
 gboolean on_second_launch(GSocketService*, GSocketConnection* connection, GObject*, gpointer lock);
+/** Present the window for a later launch, or tell it that this program is closing. */
 void on_second_launch_read(GObject* input, GAsyncResult* result, gpointer request);
+/** Forget the window once it is gone, so later launches hear that this program is closing. */
 void on_presented_window_destroy(GtkWidget*, gpointer lock);
 
 }  // namespace tessaline
