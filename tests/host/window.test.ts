@@ -439,7 +439,7 @@ describe('launching the program a second time on the same data folder', () => {
 describe('starting without a display', () => {
   it('reports the failure on standard error and aborts before any window', () => {
     const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-nodisplay-'));
-    const env = { ...process.env, XDG_DATA_HOME: dataHome };
+    const env: NodeJS.ProcessEnv = { ...process.env, XDG_DATA_HOME: dataHome };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     const result = spawnSync(program, [], { env, encoding: 'utf8', timeout: 20_000 });
