@@ -27,6 +27,9 @@ class Application {
   /** Load the page, show the window and run the event loop; the process ends when the window closes. */
   [[noreturn]] void run();
 
+  /** Give the main window, which later launches bring to the front. */
+  GtkWindow* window() const { return main_.window; }
+
  private:
   friend void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   friend WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer);

@@ -1,5 +1,6 @@
 #include "bridge.h"
 
+#include "call_message.h"
 #include "page_server.h"
 
 namespace tessaline {
@@ -16,16 +17,9 @@ constexpr std::string_view bridge_script = R"js(
 })();
 )js";
 
-// The call the page posted as JSON text, as an object; nothing when it is not JSON of an object.
-JSCValue* parse_call(JSCValue* message) {
-  if (!jsc_value_is_string(message)) return nullptr;
-  g_autofree char* text = jsc_value_to_string(message);
-  JSCContext* context = jsc_value_get_context(message);
-  JSCValue* call = jsc_value_new_from_json(context, text);
-  if (call && jsc_value_is_object(call)) return call;
-  jsc_context_clear_exception(context);
-  g_clear_object(&call);
-  return nullptr;
+// Answers with an error; a NUL in it (from an operation's name) is written out, not cut off at.
+void reply_error(WebKitScriptMessageReply* reply, std::string_view message) {
+  webkit_script_message_reply_return_error_message(reply, printable(message).c_str());
 }
 
 }  // namespace
@@ -42,9 +36,7 @@ JSCValue* Call::arg(const char* name) const {
 
 std::optional<std::string> Call::string_arg(const char* name) const {
   g_autoptr(JSCValue) value = arg(name);
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  g_autofree char* text = jsc_value_to_string(value);
-  return text;
+  return string_value(value);
 }
 
 void Call::resolve(JSCValue* value) { webkit_script_message_reply_return_value(reply_.get(), value); }
@@ -91,27 +83,26 @@ void Bridge::attach(WebKitUserContentManager* content) const {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* posted, WebKitScriptMessageReply* reply,
                            gpointer bridge_data) {
   auto& bridge = *static_cast<Bridge*>(bridge_data);
-  g_autoptr(JSCValue) message = parse_call(posted);
-  g_autoptr(JSCValue) command = message ? jsc_value_object_get_property(message, "cmd") : nullptr;
-  if (!command || !jsc_value_is_string(command)) {
-    webkit_script_message_reply_return_error_message(reply, "a call must name its operation");
+  g_autoptr(GError) error = nullptr;
+  const auto call = read_call(posted, &error);
+  if (!call) {
+    reply_error(reply, error->message);
     return TRUE;
   }
-  g_autofree char* name = jsc_value_to_string(command);
+  const std::string& name = call->name;
   // The message carries no sender origin: the view's current address tells which page is calling.
   const char* address = bridge.view_ ? webkit_web_view_get_uri(bridge.view_) : nullptr;
   const bool from_page = address && is_page_address(address);
   if (auto refusal = refuse_call(bridge.grant_, name, bridge.window_label_, from_page)) {
-    webkit_script_message_reply_return_error_message(reply, refusal->c_str());
+    reply_error(reply, *refusal);
     return TRUE;
   }
-  const auto handler = bridge.handlers_.find(std::string_view(name));
+  const auto handler = bridge.handlers_.find(name);
   if (handler == bridge.handlers_.end()) {
-    const std::string missing = "Command " + std::string(name) + " not found";
-    webkit_script_message_reply_return_error_message(reply, missing.c_str());
+    reply_error(reply, "Command " + name + " not found");
     return TRUE;
   }
-  handler->second(std::make_unique<Call>(message, reply), bridge.host_);
+  handler->second(std::make_unique<Call>(call->message.get(), reply), bridge.host_);
   return TRUE;
 }
 

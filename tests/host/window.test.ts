@@ -1,5 +1,5 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -7,10 +7,11 @@ import {
   readdirSync,
   readFileSync,
   rmSync,
+  symlinkSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startSession, type Session } from './webdriver';
@@ -241,6 +242,45 @@ describe('the desktop program', () => {
     expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
   });
 
+  it('answers every hostile call with an error and goes on answering', async () => {
+    const outside = join(dataHome, 'outside');
+    mkdirSync(outside);
+    writeFileSync(join(outside, 'secret.txt'), 'secret');
+    symlinkSync(outside, join(appData, 'escape'));
+    const answers = await session.runAsync<string[]>(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tessaline;
+      const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
+      const call = (cmd, args) => answer(JSON.stringify({ cmd, args }));
+      const exists = { path: '', baseDir: 'appdata' };
+      (async () => done([
+        await answer('['.repeat(1000000) + ']'.repeat(1000000)),
+        await answer('{"cmd":"fs|exists","args":' + '['.repeat(200000) + ']'.repeat(200000) + '}'),
+        await call('fs|exists\\u0000', exists),
+        await call('fs|write_text_file', { path: 'probe/nul.txt\\u0000/../../x', baseDir: 'appdata', data: '' }),
+        await call('fs|write_text_file', { path: 'probe/junk.txt', baseDir: 'appdata', data: 'not base64!' }),
+        await call('fs|write_text_file', { path: 'escape/secret.txt', baseDir: 'appdata', data: btoa('overwritten') }),
+        await call('fs|read_text_file', { path: 'escape/secret.txt', baseDir: 'appdata' }),
+        await call('fs|mkdir', { path: 'escape/new', baseDir: 'appdata', recursive: true }),
+        await call('fs|exists', exists),
+      ]))();`);
+    const escape = join(appData, 'escape');
+    expect(answers).toEqual([
+      'a call may nest at most 64 levels deep',
+      'a call may nest at most 64 levels deep',
+      'Command fs|exists\\0 not allowed by ACL',
+      'forbidden path: probe/nul.txt\\0/../../x',
+      `cannot write ${join(appData, 'probe/junk.txt')}: the data is not base64`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/new`,
+      'ok: true',
+    ]);
+    expect(readFileSync(join(outside, 'secret.txt'), 'utf8')).toBe('secret');
+    expect(readdirSync(outside)).toEqual(['secret.txt']);
+    expect(existsSync(join(appData, 'probe/junk.txt'))).toBe(false);
+  });
+
   it('refuses a message box and every operation outside the grant', async () => {
     expect(
       await session.runAsync(`
@@ -303,6 +343,8 @@ describe('the desktop program', () => {
       xdotool('key', 'Return');
       expect(await answer).toEqual({ path: chosen, back: 'second', beside: `forbidden path: ${chosen}.bak` });
       expect(readFileSync(chosen, 'utf8')).toBe('second');
+      // Each write replaced the file through a temporary one beside it, which is gone.
+      expect(readdirSync(dataHome).filter((name) => name.startsWith('.'))).toEqual([]);
     });
 
     it('then opens in the folder of the last file saved', async () => {
@@ -332,45 +374,98 @@ describe('the desktop program', () => {
   });
 });
 
-describe('launching the program twice', () => {
-  it('gives two independent processes, each with its own window', async () => {
-    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-twice-'));
-    const env = { ...process.env, XDG_DATA_HOME: dataHome };
-    const programs = [
-      spawn(program, [], { env, stdio: 'ignore' }),
-      spawn(program, [], { env, stdio: 'ignore' }),
-    ];
-    try {
-      const windows = () =>
-        spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaline$'], { encoding: 'utf8' })
-          .stdout.trim()
-          .split('\n')
-          .filter(Boolean);
-      await waitFor(() => windows().length === 2, 'two windows');
-      expect(programs.every((child) => child.exitCode === null)).toBe(true);
-    } finally {
-      // Wait for both to be gone: a program still starting up would write into the folder being removed.
-      await Promise.all(
-        programs.map(
-          (child) =>
-            new Promise((gone) => {
-              if (child.exitCode !== null || child.signalCode !== null) return gone(null);
-              child.once('exit', gone);
-              child.kill();
-            }),
-        ),
-      );
-      rmSync(dataHome, { recursive: true, force: true });
+describe('launching the program a second time on the same data folder', () => {
+  const homes: string[] = [];
+  const children: ChildProcess[] = [];
+  const launch = (dataHome: string, binary = program) => {
+    const child = spawn(binary, [], {
+      env: { ...process.env, XDG_DATA_HOME: dataHome },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    children.push(child);
+    return child;
+  };
+  const ended = (child: ChildProcess) =>
+    new Promise<number | null>((done) => {
+      if (child.exitCode !== null || child.signalCode !== null) return done(child.exitCode);
+      child.once('exit', (code) => done(code));
+    });
+  const dataHome = () => {
+    const made = mkdtempSync(join(tmpdir(), 'tessaline-twice-'));
+    homes.push(made);
+    return made;
+  };
+  // The window of the process shown on the screen, as xdotool names it.
+  const windowOf = (child: ChildProcess) =>
+    spawnSync(
+      'xdotool',
+      ['search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Tessaline$'],
+      { encoding: 'utf8' },
+    ).stdout.trim();
+  // The uppermost main-window-sized window: xwininfo lists the root's children from the top down.
+  const topWindow = () => {
+    const listed = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+    const top = listed.match(/^\s+(0x[0-9a-f]+) "Tessaline": .* 1320x860\+/m);
+    return top ? String(Number(top[1])) : '';
+  };
+
+  afterAll(async () => {
+    // Wait for all to be gone: a program still starting up would write into the folder being removed.
+    for (const child of children) {
+      const gone = ended(child);
+      child.kill();
+      await gone;
     }
+    for (const home of homes) rmSync(home, { recursive: true, force: true });
+  });
+
+  it('brings the running program’s window to the front and ends, leaving the project to it', async () => {
+    const shared = dataHome();
+    const first = launch(shared);
+    await waitFor(() => windowOf(first) !== '', 'the first window');
+    await waitFor(() => existsSync(join(shared, appId, 'projects/main/snaps')), 'the project folders');
+    const other = launch(dataHome());
+    await waitFor(() => windowOf(other) !== '' && topWindow() === windowOf(other), 'another window on top');
+
+    const second = launch(shared);
+    expect(await ended(second)).toBe(0);
+    await waitFor(() => topWindow() === windowOf(first), 'the first window on top');
+    expect(execFileSync('xdotool', ['getwindowfocus', 'getwindowpid'], { encoding: 'utf8' }).trim()).toBe(
+      String(first.pid),
+    );
+    expect(first.exitCode).toBe(null);
+  });
+
+  it('says that Tessaline is already running where it cannot reach the running one, and touches nothing', async () => {
+    const appData = join(dataHome(), appId);
+    mkdirSync(appData, { recursive: true });
+    const lockFile = join(appData, 'instance.lock');
+    // Another holder of the lock that answers no one.
+    const holder = spawn('flock', [lockFile, 'sleep', '120'], { stdio: 'ignore' });
+    children.push(holder);
+    await waitFor(() => spawnSync('flock', ['-n', lockFile, 'true']).status !== 0, 'the lock to be held');
+
+    const second = launch(dirname(appData));
+    let stderr = '';
+    second.stderr!.on('data', (chunk) => (stderr += chunk));
+    let dialog = '';
+    await waitFor(() => (dialog = windowOf(second)) !== '', 'the message');
+    execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
+    execFileSync('xdotool', ['key', 'Return']);
+    expect(await ended(second)).toBe(1);
+    expect(stderr).toContain('Tessaline is already running.');
+    expect(readdirSync(appData)).toEqual(['instance.lock']);
   });
 });
 
 describe('starting without a display', () => {
   it('reports the failure on standard error and aborts before any window', () => {
-    const env = { ...process.env };
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-nodisplay-'));
+    const env: NodeJS.ProcessEnv = { ...process.env, XDG_DATA_HOME: dataHome };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     const result = spawnSync(program, [], { env, encoding: 'utf8', timeout: 20_000 });
+    rmSync(dataHome, { recursive: true, force: true });
     expect(result.signal).toBe('SIGABRT');
     expect(result.stderr).toContain('error while running Tessaline: ');
   });
