@@ -232,6 +232,12 @@ it('keeps "saving" while a change waits behind a write of the same document, and
   await vi.advanceTimersByTimeAsync(0);
   expect(core.store.save.state).toBe('saving');
   expect(leave()).toBe(true);
+  // The outline, due before the document, is written: the second text still waits.
+  const saveMeta = vi.spyOn(backend, 'saveMeta');
+  await vi.advanceTimersToNextTimerAsync();
+  expect(saveMeta).toHaveBeenCalledOnce();
+  expect(core.store.save.state).toBe('saving');
+  expect(leave()).toBe(true);
   await vi.advanceTimersByTimeAsync(900);
   expect(core.store.save.state).toBe('saved');
   expect(leave()).toBe(false);
