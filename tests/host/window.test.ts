@@ -222,8 +222,48 @@ describe('the desktop program', () => {
       const channel = window.webkit.messageHandlers.tessaline;
       const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
       Promise.all(['{"cmd":', '[]', JSON.stringify({ args: {} }), JSON.stringify({ cmd: 1 }), { cmd: 'fs|exists' }].map(answer))
-        .then(async (refusals) => done([...refusals, await answer(JSON.stringify({ cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } }))]));`);
-    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
+        .then(async (refusals) => done([...refusals, await window.__tessalineHost.invoke('fs|exists', { path: '', baseDir: 'appdata' })]));`);
+    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), true]);
+  });
+
+  it('refuses every call but those of the page’s own document, with the grant’s message', async () => {
+    // Posts a well-formed call straight to the channel, as any script of any frame can.
+    const postScript = `
+      const done = arguments[0];
+      const call = { cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } };
+      window.webkit.messageHandlers.tessaline.postMessage(JSON.stringify(call))
+        .then((value) => done('ok: ' + value), (error) => done(error.message));`;
+    const refusal = 'Command fs|exists not allowed by ACL';
+    expect(await session.runAsync(postScript)).toBe(refusal);
+    // The page itself loaded into a frame, an empty frame of the page's origin, a frame of an origin of its own.
+    await session.runAsync(`
+      const done = arguments[0];
+      for (const [attribute, value] of [['src', '/index.html'], [], ['sandbox', 'allow-scripts']]) {
+        const frame = document.createElement('iframe');
+        frame.className = 'caller-probe';
+        if (attribute) frame.setAttribute(attribute, value);
+        document.body.append(frame);
+      }
+      setTimeout(done, 500);`);
+    const frames: unknown[] = [];
+    try {
+      for (const id of [0, 1, 2]) {
+        await session.command('POST', '/frame', { id });
+        const where = await session.run<string>(`return window.origin + ' ' + location.href`);
+        const bridge = await session.run<boolean>(`return window.__tessalineHost !== undefined`);
+        frames.push([where, bridge, await session.runAsync(postScript)]);
+        await session.command('POST', '/frame', { id: null });
+      }
+    } finally {
+      await session.command('POST', '/frame', { id: null });
+      await session.run(`document.querySelectorAll('.caller-probe').forEach((frame) => frame.remove())`);
+    }
+    expect(frames).toEqual([
+      ['tessaline://localhost tessaline://localhost/index.html', false, refusal],
+      ['tessaline://localhost about:blank', false, refusal],
+      ['null about:blank', false, refusal],
+    ]);
+    expect(await invoke('fs|exists', { path: '', baseDir: 'appdata' })).toBe('ok: true');
   });
 
   it('refuses a message box and every operation outside the grant', async () => {
