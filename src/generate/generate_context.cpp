@@ -2,7 +2,7 @@
 // source of `generated_context` and the embedded asset table, so that the program reads nothing
 // from disk at run time.
 //
-//   generate_context HOST_CONF GRANT_CONF APP_ID OUTPUT
+//   generate_context HOST_CONF GRANT_CONF APP_ID VERSION OUTPUT
 #include <brotli/encode.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
@@ -174,13 +174,13 @@ void write_output(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) fail("usage: generate_context HOST_CONF GRANT_CONF APP_ID OUTPUT");
+  if (argc != 6) fail("usage: generate_context HOST_CONF GRANT_CONF APP_ID VERSION OUTPUT");
   g_autoptr(GKeyFile) host = load(argv[1]);
   g_autoptr(GKeyFile) grant = load(argv[2]);
   const std::string app_id = argv[3];
   g_autofree char* config_dir = g_path_get_dirname(argv[1]);
 
-  const std::string version = get_string(host, "product", "version");
+  const std::string version = argv[4];
   unsigned major = 0, minor = 0, patch = 0;
   char rest = 0;
   if (std::sscanf(version.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &rest) != 3)
@@ -258,6 +258,6 @@ int main(int argc, char** argv) {
   out << "  context.assets = std::make_unique<AssetTable>(descriptor);\n"
       << "  return context;\n}\n\n}  // namespace tessaline\n";
 
-  write_output(argv[4], out.str());
+  write_output(argv[5], out.str());
   return EXIT_SUCCESS;
 }
