@@ -1,6 +1,6 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -339,6 +339,39 @@ describe('the desktop program', () => {
   it('cannot be made smaller than 900 × 600', async () => {
     await session.setRect({ width: 500, height: 400 });
     expect(await session.run('return [innerWidth, innerHeight]')).toEqual([900, 600]);
+  });
+});
+
+describe('closing a session', () => {
+  // The processes that run on a data folder: the program and the web engine's, which inherit its environment.
+  const runningOn = (dataHome: string) =>
+    readdirSync('/proc').filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`XDG_DATA_HOME=${dataHome}`);
+      } catch {
+        return false;
+      }
+    });
+
+  it.each([
+    ['as the driver asks', false],
+    ['when the driver is gone and cannot be asked', true],
+  ])('ends the program and the web engine’s processes %s', async (_, driverGone) => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-close-'));
+    try {
+      const session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+      await waitFor(() => runningOn(dataHome).length >= 3, 'the program and its web processes');
+      const program = session.pid();
+      expect(readlinkSync(`/proc/${program}/exe`)).toBe(automationProgram);
+      if (driverGone) {
+        const driver = Number(readFileSync(`/proc/${program}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+        process.kill(driver, 'SIGKILL');
+      }
+      await session.close();
+      expect(runningOn(dataHome)).toEqual([]);
+    } finally {
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });
 
