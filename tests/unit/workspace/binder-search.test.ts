@@ -204,7 +204,9 @@ describe('the Binder pane', () => {
   it('puts a document made while results show under renaming, its field shown and focused once the query is cleared', async () => {
     enter(field(), 'boats', 'input');
     (field() as HTMLInputElement).focus();
-    [...pane.querySelectorAll('.foot button')].find((button) => button.textContent === 'Document')!.click();
+    [...pane.querySelectorAll<HTMLButtonElement>('.foot button')]
+      .find((button) => button.textContent === 'Document')!
+      .click();
     flushSync();
     await Promise.resolve();
     expect(store.renaming).not.toBeNull();
