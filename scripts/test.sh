@@ -12,5 +12,8 @@ npm run check
 npx vitest run --project unit
 npx vitest run --project e2e
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The host builds without a warning under clang as well (warnings are errors).
+cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-clang -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/host/vitest.config.ts
 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run --config tests/desktop/vitest.config.ts

@@ -6,6 +6,7 @@ import {
   mkdtempSync,
   readdirSync,
   readFileSync,
+  readlinkSync,
   rmSync,
   symlinkSync,
   writeFileSync,
@@ -238,8 +239,48 @@ describe('the desktop program', () => {
       const channel = window.webkit.messageHandlers.tessaline;
       const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
       Promise.all(['{"cmd":', '[]', JSON.stringify({ args: {} }), JSON.stringify({ cmd: 1 }), { cmd: 'fs|exists' }].map(answer))
-        .then(async (refusals) => done([...refusals, await answer(JSON.stringify({ cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } }))]));`);
-    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
+        .then(async (refusals) => done([...refusals, await window.__tessalineHost.invoke('fs|exists', { path: '', baseDir: 'appdata' })]));`);
+    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), true]);
+  });
+
+  it('refuses every call but those of the page’s own document, with the grant’s message', async () => {
+    // Posts a well-formed call straight to the channel, as any script of any frame can.
+    const postScript = `
+      const done = arguments[0];
+      const call = { cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } };
+      window.webkit.messageHandlers.tessaline.postMessage(JSON.stringify(call))
+        .then((value) => done('ok: ' + value), (error) => done(error.message));`;
+    const refusal = 'Command fs|exists not allowed by ACL';
+    expect(await session.runAsync(postScript)).toBe(refusal);
+    // The page itself loaded into a frame, an empty frame of the page's origin, a frame of an origin of its own.
+    await session.runAsync(`
+      const done = arguments[0];
+      for (const [attribute, value] of [['src', '/index.html'], [], ['sandbox', 'allow-scripts']]) {
+        const frame = document.createElement('iframe');
+        frame.className = 'caller-probe';
+        if (attribute) frame.setAttribute(attribute, value);
+        document.body.append(frame);
+      }
+      setTimeout(done, 500);`);
+    const frames: unknown[] = [];
+    try {
+      for (const id of [0, 1, 2]) {
+        await session.command('POST', '/frame', { id });
+        const where = await session.run<string>(`return window.origin + ' ' + location.href`);
+        const bridge = await session.run<boolean>(`return window.__tessalineHost !== undefined`);
+        frames.push([where, bridge, await session.runAsync(postScript)]);
+        await session.command('POST', '/frame', { id: null });
+      }
+    } finally {
+      await session.command('POST', '/frame', { id: null });
+      await session.run(`document.querySelectorAll('.caller-probe').forEach((frame) => frame.remove())`);
+    }
+    expect(frames).toEqual([
+      ['tessaline://localhost tessaline://localhost/index.html', false, refusal],
+      ['tessaline://localhost about:blank', false, refusal],
+      ['null about:blank', false, refusal],
+    ]);
+    expect(await invoke('fs|exists', { path: '', baseDir: 'appdata' })).toBe('ok: true');
   });
 
   it('answers every hostile call with an error and goes on answering', async () => {
@@ -371,6 +412,39 @@ describe('the desktop program', () => {
   it('cannot be made smaller than 900 × 600', async () => {
     await session.setRect({ width: 500, height: 400 });
     expect(await session.run('return [innerWidth, innerHeight]')).toEqual([900, 600]);
+  });
+});
+
+describe('closing a session', () => {
+  // The processes that run on a data folder: the program and the web engine's, which inherit its environment.
+  const runningOn = (dataHome: string) =>
+    readdirSync('/proc').filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`XDG_DATA_HOME=${dataHome}`);
+      } catch {
+        return false;
+      }
+    });
+
+  it.each([
+    ['as the driver asks', false],
+    ['when the driver is gone and cannot be asked', true],
+  ])('ends the program and the web engine’s processes %s', async (_, driverGone) => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-close-'));
+    try {
+      const session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+      await waitFor(() => runningOn(dataHome).length >= 3, 'the program and its web processes');
+      const program = session.pid();
+      expect(readlinkSync(`/proc/${program}/exe`)).toBe(automationProgram);
+      if (driverGone) {
+        const driver = Number(readFileSync(`/proc/${program}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+        process.kill(driver, 'SIGKILL');
+      }
+      await session.close();
+      expect(runningOn(dataHome)).toEqual([]);
+    } finally {
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });
 

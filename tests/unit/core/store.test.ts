@@ -216,9 +216,9 @@ describe('installing a project', () => {
 it('keeps "saving" while a change waits behind a write of the same document, and guards leaving', async () => {
   const { core, backend, id } = await openedPage();
   let finish!: () => void;
-  vi.spyOn(backend, 'saveContent').mockImplementationOnce(
-    () => new Promise<void>((resolve) => (finish = resolve)),
-  );
+  const saveContent = vi
+    .spyOn(backend, 'saveContent')
+    .mockImplementationOnce(() => new Promise<void>((resolve) => (finish = resolve)));
   const leave = () => {
     const event = new Event('beforeunload', { cancelable: true });
     window.dispatchEvent(event);
@@ -232,7 +232,14 @@ it('keeps "saving" while a change waits behind a write of the same document, and
   await vi.advanceTimersByTimeAsync(0);
   expect(core.store.save.state).toBe('saving');
   expect(leave()).toBe(true);
-  await vi.advanceTimersByTimeAsync(900);
+  // Other writes end meanwhile (the outline's, due sooner): none of them may report the project saved.
+  const saveMeta = vi.spyOn(backend, 'saveMeta');
+  while (saveContent.mock.calls.length === 1) {
+    expect([core.store.save.state, leave()]).toEqual(['saving', true]);
+    await vi.advanceTimersToNextTimerAsync();
+  }
+  expect(saveMeta).toHaveBeenCalled();
+  await vi.advanceTimersByTimeAsync(0);
   expect(core.store.save.state).toBe('saved');
   expect(leave()).toBe(false);
 });
