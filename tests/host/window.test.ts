@@ -292,7 +292,8 @@ describe('the desktop program', () => {
       const done = arguments[0];
       const channel = window.webkit.messageHandlers.tessaline;
       const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
-      const call = (cmd, args) => answer(JSON.stringify({ cmd, args }));
+      const call = (cmd, args) =>
+        window.__tessalineHost.invoke(cmd, args).then((value) => 'ok: ' + value, (error) => error.message);
       const exists = { path: '', baseDir: 'appdata' };
       (async () => done([
         await answer('['.repeat(1000000) + ']'.repeat(1000000)),
