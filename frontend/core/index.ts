@@ -17,6 +17,8 @@ export * from './store.svelte';
 export * from './nodeops';
 export * from './settings';
 export * from './savefile';
+export * from './filename';
+export * from './failure';
 export * from './sanitize';
 export * from './compile';
 export * from './backup';

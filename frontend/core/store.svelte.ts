@@ -1,5 +1,6 @@
 // The page's one piece of project state, how it is filled at start-up, and how every change
 // reaches storage: one debounced write per save key.
+import { messageOf } from './failure';
 import { countWords } from './model';
 import { sampleProject } from './sample';
 import { hasNodes, plainCopy, type StorageBackend } from './storage/backend';
@@ -98,11 +99,6 @@ let installs = 0;
 /** Give the storage backend chosen at start-up, or null before that. */
 export function getActiveBackend(): StorageBackend | null {
   return activeBackend;
-}
-
-function messageOf(failure: unknown): string {
-  const message = (failure as { message?: unknown } | null)?.message;
-  return typeof message === 'string' ? message : '';
 }
 
 /** Choose the backend and open the stored project, or show the sample when there is none. */
