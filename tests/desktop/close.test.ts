@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
-  closeWindow,
+  createNovel,
   ending,
   finish,
   hasEnded,
@@ -18,7 +18,7 @@ import {
   typeThenClose,
   writeAtEnd,
 } from './closing';
-import { Program, waitFor } from './program';
+import { appId, Program, waitFor } from './program';
 
 let dataHome: string;
 let appData: string;
@@ -27,14 +27,8 @@ let sceneId: string;
 beforeAll(async () => {
   if (!process.env.DISPLAY) throw new Error('needs an X display: run under xvfb-run');
   dataHome = mkdtempSync(join(tmpdir(), 'tessaline-close-'));
-  const program = await Program.start(dataHome);
-  appData = program.appData;
-  await program.click(await program.findByText('label.tpl .tt', 'Novel'));
-  await program.type('#wl-name', 'Closing Time');
-  await program.click(await program.findByText('button', 'Create project'));
-  await program.saved();
-  sceneId = await program.rowId('Scene 1');
-  await closeWindow(program);
+  appData = join(dataHome, appId);
+  sceneId = await createNovel(dataHome, 'Closing Time');
 });
 
 afterAll(() => {

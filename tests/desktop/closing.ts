@@ -3,7 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Program, root, toEnd, waitFor } from './program';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Program, root, toEnd } from './program';
 
 const closeRequestTool = join(root, 'build/tests/host/close_request');
 
@@ -32,9 +33,13 @@ export function hasEnded(pid: number): boolean {
 
 /** Wait until the process has ended; give how long that took, in milliseconds. */
 export async function ending(pid: number, timeout = 15_000): Promise<number> {
-  const start = Date.now();
-  await waitFor(() => hasEnded(pid), `process ${pid} to end`, timeout);
-  return Date.now() - start;
+  const start = performance.now();
+  // Polled often: the time is a figure of the close benchmark.
+  while (!hasEnded(pid)) {
+    if (performance.now() - start > timeout) throw new Error(`timed out waiting for process ${pid} to end`);
+    await sleep(5);
+  }
+  return performance.now() - start;
 }
 
 /** End the test's session, and the program with it where it is still running (a failed test). */
@@ -43,12 +48,13 @@ export async function finish(program: Program, pid: number): Promise<void> {
   await program.close();
 }
 
-/** Ask the window to close and wait until the program has ended. */
-export async function closeWindow(program: Program): Promise<void> {
+/** Ask the window to close and wait until the program has ended; give how long that took, in milliseconds. */
+export async function closeWindow(program: Program): Promise<number> {
   const pid = program.pid();
   requestClose(mainWindow(program));
-  await ending(pid);
+  const took = await ending(pid);
   await finish(program, pid);
+  return took;
 }
 
 /** Put the caret at the end of the named document's text, and the X keyboard focus on the window. */
@@ -71,18 +77,30 @@ export function storedText(appData: string, id: string): string {
   return (JSON.parse(readFileSync(file, 'utf8')) as { html: string }).html;
 }
 
+/** Make a new project from the Novel template on the data folder; give the id of its "Scene 1". */
+export async function createNovel(dataHome: string, name: string): Promise<string> {
+  const program = await Program.start(dataHome);
+  await program.click(await program.findByText('label.tpl .tt', 'Novel'));
+  await program.type('#wl-name', name);
+  await program.click(await program.findByText('button', 'Create project'));
+  await program.saved();
+  const sceneId = await program.rowId('Scene 1');
+  await closeWindow(program);
+  return sceneId;
+}
+
 /**
  * Start the program, type a word at the end of a document through the X keyboard and at once ask
- * the window to close; give once the process has ended.
+ * the window to close; give how long the process took to end after the request, in milliseconds.
  */
-export async function typeThenClose(dataHome: string, title: string, word: string): Promise<void> {
+export async function typeThenClose(dataHome: string, title: string, word: string): Promise<number> {
   const program = await Program.start(dataHome);
   const pid = program.pid();
   try {
     const window = await writeAtEnd(program, title);
     typeKeys(` ${word}`);
     requestClose(window);
-    await ending(pid);
+    return await ending(pid);
   } finally {
     await finish(program, pid);
   }
