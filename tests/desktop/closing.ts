@@ -12,7 +12,7 @@ const closeRequestTool = join(root, 'build/tests/host/close_request');
 export function mainWindow(program: Program): string {
   return execFileSync(
     'xdotool',
-    ['search', '--onlyvisible', '--pid', String(program.pid()), '--name', '^Tessaline$'],
+    ['search', '--all', '--onlyvisible', '--pid', String(program.pid()), '--name', '^Tessaline$'],
     { encoding: 'utf8' },
   ).trim();
 }
