@@ -33,7 +33,9 @@ class CloseGuard {
 
 /** Ask the page to write what is pending instead of closing at once; closes follow its answer. */
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer guard);
+/** Close as the page answers, unless it tells of a failed write. */
 void on_page_written(GObject* view, GAsyncResult* result, gpointer guard);
+/** Close once the bound has passed without an answer. */
 gboolean on_close_bound(gpointer guard);
 
 }  // namespace tessaline
