@@ -43,6 +43,21 @@ describe('closing the window', () => {
     expect(words.filter((word) => !stored.includes(word))).toEqual([]);
   });
 
+  it('keeps a long burst of keys that the engine is still handing to the page when the close comes', async () => {
+    const burst = 'the quick brown fox jumps over the lazy dog '.repeat(6) + 'burst end';
+    const program = await Program.start(dataHome);
+    const pid = program.pid();
+    try {
+      const window = await writeAtEnd(program, 'Scene 1');
+      typeKeys(` ${burst}`, 0);
+      requestClose(window);
+      await ending(pid);
+    } finally {
+      await finish(program, pid);
+    }
+    expect(storedText(appData, sceneId)).toContain(burst);
+  });
+
   it('closes within the bound when the page never answers', async () => {
     const program = await Program.start(dataHome);
     const pid = program.pid();

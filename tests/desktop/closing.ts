@@ -66,9 +66,9 @@ export async function writeAtEnd(program: Program, title: string): Promise<strin
   return window;
 }
 
-/** Type through the X server's keyboard into the focused window. */
-export function typeKeys(text: string): void {
-  execFileSync('xdotool', ['type', '--delay', '4', text]);
+/** Type through the X server's keyboard into the focused window, with a delay in ms between keys. */
+export function typeKeys(text: string, delay = 4): void {
+  execFileSync('xdotool', ['type', '--delay', String(delay), text]);
 }
 
 /** Give the text of a stored document of the project folder under a data folder. */
