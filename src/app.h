@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge.h"
+#include "close_guard.h"
 #include "config.h"
 #include "gobject_ptr.h"
 #include "page_server.h"
@@ -44,6 +45,7 @@ class Application {
   GObjectPtr<WebKitWebContext> web_;
   GObjectPtr<WebKitUserContentManager> content_;
   MainWindow main_;
+  CloseGuard close_guard_{main_};
   ColorScheme color_scheme_;
 };
 
