@@ -38,7 +38,11 @@ afterEach(async () => {
 it('writes an editor’s pending change and every waiting write before letting the window go', async () => {
   const page = await openedPage();
   page.setContent(page.scene, '<p>The tide came in.</p>');
-  page.addPendingFlush(() => page.setContent(page.scene, '<p>The tide came in, and out.</p>'));
+  const handOver = () => {
+    page.setContent(page.scene, '<p>The tide came in, and out.</p>');
+    page.releaseEdit(handOver);
+  };
+  page.holdEdit(handOver);
   expect(await page.close()).toBe(true);
   expect(page.stored()).toBe('<p>The tide came in, and out.</p>');
   expect(page.store.save.state).toBe('saved');
