@@ -34,7 +34,7 @@ it('writes into a new document from a press in the empty lower half of its page'
   await program.click(await program.findByText('label.tpl .tt', 'Blank'));
   await program.click(await program.findByText('button', 'Create project'));
   await program.saved();
-  const window = focusMainWindow(program);
+  const window = await focusMainWindow(program);
   pressKey('alt+n');
   await program.find('[data-binder-row] input[aria-label="Name"]');
   typeOnKeyboard('Opening');

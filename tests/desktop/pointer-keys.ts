@@ -1,15 +1,19 @@
 // A person's pointer and keyboard on the program's window, sent through the X server rather than
 // through the web driver, so the engine handles them as it handles a writer's.
 import { execFileSync } from 'node:child_process';
-import type { Program } from './program';
+import { type Program, waitFor } from './program';
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 15_000 });
 
-/** Find the program's main window, give it the keyboard, and give its X id. */
-export function focusMainWindow(program: Program): string {
+/**
+ * Find the program's main window (the window of both its process and its title: other programs may
+ * have windows open too), raise it above them, give it the keyboard, and give its X id.
+ */
+export async function focusMainWindow(program: Program): Promise<string> {
   const found = xdotool(
     'search',
     '--sync',
+    '--all',
     '--onlyvisible',
     '--pid',
     String(program.pid()),
@@ -17,7 +21,9 @@ export function focusMainWindow(program: Program): string {
     '^Tessaline$',
   );
   const window = found.trim().split('\n')[0]!;
+  xdotool('windowraise', window);
   xdotool('windowfocus', '--sync', window);
+  await waitFor(() => program.run<boolean>('return document.hasFocus()'), 'the window to have the keyboard');
   return window;
 }
 
