@@ -37,7 +37,8 @@ export function documentText(editor: Editor): string {
 
 /**
  * Scroll the enclosing `data-scroll` container so the caret sits on the typewriter line: gliding
- * after a pause, at once while an earlier glide still runs.
+ * after a pause, at once while an earlier glide still runs. Gives false, leaving the scroll to
+ * ProseMirror, only when there is no such container.
  */
 export function typewriterScroll(view: EditorView): boolean {
   try {

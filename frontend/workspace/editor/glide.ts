@@ -2,7 +2,7 @@
 // not used: it stops short when the engine reveals the caret after a typed key.
 
 /** How long a glide takes, in milliseconds. */
-export const glideTime = 200;
+const glideTime = 200;
 
 interface Glide {
   from: number;
