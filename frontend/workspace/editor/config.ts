@@ -17,6 +17,7 @@ import Text from '@tiptap/extension-text';
 import Typography from '@tiptap/extension-typography';
 import Underline from '@tiptap/extension-underline';
 import { Dropcursor, Gapcursor, TrailingNode, UndoRedo } from '@tiptap/extensions';
+import { glideTarget, glideTo, stopGlide } from './glide';
 
 /** Quiet time after the last change before the text goes to the store. */
 export const editFlushDelay = 300;
@@ -67,18 +68,31 @@ export function documentText(editor: Editor): string {
   return editor.isEmpty ? '' : editor.getHTML();
 }
 
-/** Scroll the enclosing `data-scroll` container so the caret sits on the typewriter line. */
-export function typewriterScroll(editor: Editor): void {
+/**
+ * Scroll the enclosing `data-scroll` container so the caret sits on the typewriter line: gliding
+ * after a pause, at once while an earlier glide still runs. Gives false, leaving the scroll to
+ * ProseMirror, only when there is no such container.
+ */
+export function typewriterScroll(view: EditorView): boolean {
   try {
-    const caret = editor.view.coordsAtPos(editor.state.selection.from);
-    const container = editor.view.dom.closest('[data-scroll]');
-    if (!container) return;
+    const caret = view.coordsAtPos(view.state.selection.from);
+    const container = view.dom.closest('[data-scroll]');
+    if (!container) return false;
     const box = container.getBoundingClientRect();
     const offset = caret.top - (box.top + box.height * typewriterLine);
-    if (Math.abs(offset) > typewriterTolerance) container.scrollBy({ top: offset, behavior: 'smooth' });
+    const limit = container.scrollHeight - container.clientHeight;
+    const target = Math.min(Math.max(container.scrollTop + offset, 0), limit);
+    const heading = glideTarget(container);
+    if (heading !== null) {
+      // Restarting the glide on every key would leave the page trailing behind the writer.
+      if (Math.abs(target - heading) <= typewriterTolerance) return true;
+      stopGlide(container);
+      container.scrollTop = target;
+    } else if (Math.abs(offset) > typewriterTolerance) glideTo(container, target);
   } catch {
     // A position that cannot be measured (mid-layout, detached): leave the caret where it is.
   }
+  return true;
 }
 
 /**
