@@ -2,7 +2,7 @@
 // bridge: the disk backend's reads (an existence check and a read per file, all documents side by
 // side) made through the page's own file module, and the page load to the workspace shown. Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/desktop-load.bench.ts
-// after `npm run build` and a build of the program.
+// after `npm run build` and a build of the test programs (scripts/test.sh does both).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

@@ -2,7 +2,7 @@
 // 200 snapshots), printed as one table: the desktop program (WebKitGTK) driven through WebKitWebDriver
 // on an X display, and the page in chromium for browser storage. Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/whole-program.bench.ts
-// after `npm run build` and a build of the program (scripts/setup.sh does both).
+// after `npm run build` and a build of the test programs (scripts/test.sh does both).
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';

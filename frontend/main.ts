@@ -2,5 +2,7 @@
 import './styles/global.css';
 import { mount } from 'svelte';
 import AppShell from './workspace/shell/AppShell.svelte';
+import { answerCloseRequests } from './workspace/shell/beforeclose';
 
 mount(AppShell, { target: document.getElementById('app')! });
+answerCloseRequests();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Tessaline.
+# Installs and builds what is missing or out of date, then starts Tessaline.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "context_menu.h"
+
 namespace tessaline {
 
 Application::Application(Context context, const std::vector<Service>& services, Automation automation)
@@ -32,7 +34,9 @@ Application::Application(Context context, const std::vector<Service>& services, 
 void Application::connect_signals() {
   webkit_web_context_register_uri_scheme(web_.get(), std::string(page_scheme).c_str(), on_uri_scheme_request,
                                          &page_server_, nullptr);
+  g_signal_connect(main_.window, "delete-event", G_CALLBACK(on_delete_event), &close_guard_);
   g_signal_connect(main_.window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
+  g_signal_connect(main_.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(main_.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   const std::string message_signal = std::string("script-message-with-reply-received::") + Bridge::channel;
   g_signal_connect(content_.get(), message_signal.c_str(), G_CALLBACK(on_script_message), &bridge_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge.h"
+#include "close_guard.h"
 #include "config.h"
 #include "gobject_ptr.h"
 #include "page_server.h"
@@ -27,6 +28,9 @@ class Application {
   /** Load the page, show the window and run the event loop; the process ends when the window closes. */
   [[noreturn]] void run();
 
+  /** Give the main window, which later launches bring to the front. */
+  GtkWindow* window() const { return main_.window; }
+
  private:
   friend void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   friend WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer);
@@ -41,6 +45,7 @@ class Application {
   GObjectPtr<WebKitWebContext> web_;
   GObjectPtr<WebKitUserContentManager> content_;
   MainWindow main_;
+  CloseGuard close_guard_{main_};
   ColorScheme color_scheme_;
 };
 

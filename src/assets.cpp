@@ -14,11 +14,11 @@ struct DecoderFree {
 };
 
 // Decompress a whole stream; nothing is stored about the plain size, so the buffer grows as needed.
-std::optional<std::vector<std::uint8_t>> decompress(std::string_view compressed) {
+std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> compressed) {
   std::unique_ptr<BrotliDecoderState, DecoderFree> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::vector<std::uint8_t> out(std::max<std::size_t>(compressed.size() * 4, 4096));
-  auto next_in = reinterpret_cast<const std::uint8_t*>(compressed.data());
+  const std::uint8_t* next_in = compressed.data();
   std::size_t available_in = compressed.size();
   std::size_t written = 0;
   for (;;) {

@@ -15,7 +15,7 @@ namespace tessaline {
 /** One embedded file: its key ("/index.html", "/assets/...") and its compressed bytes. */
 struct AssetEntry {
   std::string_view key;
-  std::string_view compressed;
+  std::span<const std::uint8_t> compressed;
 };
 
 /** Further script hash sources of one HTML page. */
@@ -30,12 +30,6 @@ struct AssetDescriptor {
   std::span<const std::string_view> global_hashes;
   std::span<const PageHashes> page_hashes;
 };
-
-/** View a string literal's bytes, without its terminating NUL. */
-template <std::size_t N>
-constexpr std::string_view bytes_of(const char (&literal)[N]) {
-  return {literal, N - 1};
-}
 
 class AssetTable {
  public:

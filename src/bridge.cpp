@@ -1,34 +1,61 @@
 #include "bridge.h"
 
+#include "call_message.h"
 #include "page_server.h"
+
+#include <sys/random.h>
+
+#include <array>
 
 namespace tessaline {
 
 namespace {
 
-// Runs before the page's own scripts: the page's only way to the host.
-constexpr std::string_view bridge_script = R"js(
+// Runs before the page's own scripts, only in the top frame of a document at the page's
+// address: the page's only way to the host. Each call carries the key that only this script
+// knows, because WebKit does not tell the host which frame posted a message, and every frame
+// can post to the channel.
+std::string bridge_script(std::string_view key) {
+  return R"js(
 (() => {
+  const key = ')js" + std::string(key) + R"js(';
   const channel = window.webkit.messageHandlers.tessaline;
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
   // The call goes as JSON text: one string crosses to the host much faster than an object.
-  const invoke = (cmd, args) => channel.postMessage(JSON.stringify({ cmd: String(cmd), args: args ?? {} }));
+  const invoke = (cmd, args) => post(stringify({ cmd: String(cmd), args: args ?? {}, key }));
   Object.defineProperty(window, '__tessalineHost', { value: Object.freeze({ invoke }) });
 })();
 )js";
+}
 
-// The call the page posted as JSON text, as an object; nothing when it is not JSON of an object.
-JSCValue* parse_call(JSCValue* message) {
-  if (!jsc_value_is_string(message)) return nullptr;
-  g_autofree char* text = jsc_value_to_string(message);
-  JSCContext* context = jsc_value_get_context(message);
-  JSCValue* call = jsc_value_new_from_json(context, text);
-  if (call && jsc_value_is_object(call)) return call;
-  jsc_context_clear_exception(context);
-  g_clear_object(&call);
-  return nullptr;
+// A fresh key for this run, so no document can know it but the one the bridge script went into.
+std::string random_key() {
+  std::array<unsigned char, 16> bytes{};
+  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    g_error("no random bytes for the bridge key");
+  std::string key;
+  for (const unsigned char byte : bytes) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    key += digits[byte >> 4];
+    key += digits[byte & 15];
+  }
+  return key;
+}
+
+// Answers with an error; a NUL in it (from an operation's name) is written out, not cut off at.
+void reply_error(WebKitScriptMessageReply* reply, std::string_view message) {
+  webkit_script_message_reply_return_error_message(reply, printable(message).c_str());
 }
 
 }  // namespace
+
+bool from_page_document(const char* view_address, const char* sent_key, std::string_view page_key) {
+  return view_address && is_page_address(view_address) && sent_key && page_key == sent_key;
+}
+
+Bridge::Bridge(const PermissionGrant& grant, std::string window_label, Host& host)
+    : grant_(grant), window_label_(std::move(window_label)), host_(host), key_(random_key()) {}
 
 Call::Call(JSCValue* message, WebKitScriptMessageReply* reply)
     : message_(retain(message)),
@@ -42,9 +69,7 @@ JSCValue* Call::arg(const char* name) const {
 
 std::optional<std::string> Call::string_arg(const char* name) const {
   g_autoptr(JSCValue) value = arg(name);
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  g_autofree char* text = jsc_value_to_string(value);
-  return text;
+  return string_value(value);
 }
 
 void Call::resolve(JSCValue* value) { webkit_script_message_reply_return_value(reply_.get(), value); }
@@ -78,12 +103,14 @@ void Bridge::add(const Service& service) {
 
 void Bridge::attach(WebKitUserContentManager* content) const {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, channel, nullptr);
-  std::vector<std::string_view> scripts{bridge_script};
+  std::vector<std::string> scripts{bridge_script(key_)};
   scripts.insert(scripts.end(), page_scripts_.begin(), page_scripts_.end());
-  for (const auto script : scripts) {
+  const std::string page_pattern = std::string(page_origin) + "/*";
+  const char* const page_only[] = {page_pattern.c_str(), nullptr};
+  for (const auto& script : scripts) {
     g_autoptr(WebKitUserScript) user_script =
-        webkit_user_script_new(std::string(script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
   }
 }
@@ -91,27 +118,27 @@ void Bridge::attach(WebKitUserContentManager* content) const {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* posted, WebKitScriptMessageReply* reply,
                            gpointer bridge_data) {
   auto& bridge = *static_cast<Bridge*>(bridge_data);
-  g_autoptr(JSCValue) message = parse_call(posted);
-  g_autoptr(JSCValue) command = message ? jsc_value_object_get_property(message, "cmd") : nullptr;
-  if (!command || !jsc_value_is_string(command)) {
-    webkit_script_message_reply_return_error_message(reply, "a call must name its operation");
+  g_autoptr(GError) error = nullptr;
+  const auto call = read_call(posted, &error);
+  if (!call) {
+    reply_error(reply, error->message);
     return TRUE;
   }
-  g_autofree char* name = jsc_value_to_string(command);
-  // The message carries no sender origin: the view's current address tells which page is calling.
+  const std::string& name = call->name;
+  g_autoptr(JSCValue) key = jsc_value_object_get_property(call->message.get(), "key");
+  g_autofree char* sent_key = jsc_value_is_string(key) ? jsc_value_to_string(key) : nullptr;
   const char* address = bridge.view_ ? webkit_web_view_get_uri(bridge.view_) : nullptr;
-  const bool from_page = address && is_page_address(address);
+  const bool from_page = from_page_document(address, sent_key, bridge.key_);
   if (auto refusal = refuse_call(bridge.grant_, name, bridge.window_label_, from_page)) {
-    webkit_script_message_reply_return_error_message(reply, refusal->c_str());
+    reply_error(reply, *refusal);
     return TRUE;
   }
-  const auto handler = bridge.handlers_.find(std::string_view(name));
+  const auto handler = bridge.handlers_.find(name);
   if (handler == bridge.handlers_.end()) {
-    const std::string missing = "Command " + std::string(name) + " not found";
-    webkit_script_message_reply_return_error_message(reply, missing.c_str());
+    reply_error(reply, "Command " + name + " not found");
     return TRUE;
   }
-  handler->second(std::make_unique<Call>(message, reply), bridge.host_);
+  handler->second(std::make_unique<Call>(call->message.get(), reply), bridge.host_);
   return TRUE;
 }
 

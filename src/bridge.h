@@ -1,5 +1,5 @@
 // The bridge from the page to the host's services: the page's `window.__tessalineHost.invoke`
-// posts {cmd, args} as JSON text to a script message handler; each call is checked against the
+// posts {cmd, args, key} as JSON text to a script message handler; each call is checked against the
 // grant and answered by the service that owns the command, at once or later.
 #pragma once
 
@@ -68,8 +68,7 @@ struct Service {
 
 class Bridge {
  public:
-  Bridge(const PermissionGrant& grant, std::string window_label, Host& host)
-      : grant_(grant), window_label_(std::move(window_label)), host_(host) {}
+  Bridge(const PermissionGrant& grant, std::string window_label, Host& host);
 
   void add(const Service& service);
 
@@ -86,10 +85,15 @@ class Bridge {
   const PermissionGrant& grant_;
   std::string window_label_;
   Host& host_;
+  const std::string key_;  // what the bridge script of the page's own document sends with each call
   WebKitWebView* view_ = nullptr;
   std::vector<std::string_view> page_scripts_;
   std::map<std::string, Handler, std::less<>> handlers_;
 };
+
+/** Tell whether a call comes from the page's own document: the view shows the page's address and the
+ *  call carries the key that only the bridge script of that document holds. */
+bool from_page_document(const char* view_address, const char* sent_key, std::string_view page_key);
 
 /** Check and dispatch one page call. */
 gboolean on_script_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -2,7 +2,9 @@
 // grant and embedded page. All of it is constant data compiled in by the build.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +55,7 @@ struct ProductInfo {
 struct WindowIcon {
   int width;
   int height;
-  std::string_view rgba;
+  std::span<const std::uint8_t> rgba;
 };
 
 struct Context {

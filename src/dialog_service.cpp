@@ -15,6 +15,9 @@ constexpr std::string_view message_box_script = R"js(
 })();
 )js";
 
+// The file the last confirmed save dialog chose in this run (main thread only).
+std::string last_saved;
+
 // One open save dialog and the page call waiting for it.
 struct SaveDialog {
   GObjectPtr<GtkFileChooserNative> chooser;
@@ -28,6 +31,7 @@ void on_save_dialog_response(GtkNativeDialog*, gint response, gpointer dialog_da
                               ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog->chooser.get()))
                               : nullptr;
   if (!path) return dialog->call->resolve_null();
+  last_saved = path;
   // Allowed before the answer, so the page's write that follows always passes the scope.
   dialog->host.scope.allow(path);
   dialog->call->resolve_string(path);
@@ -60,6 +64,10 @@ void save(std::unique_ptr<Call> call, Host& host) {
       gtk_file_chooser_native_new("Save File", host.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* dialog = new SaveDialog{GObjectPtr<GtkFileChooserNative>(chooser), std::move(call), host};
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  // Without a folder of its own the dialog opens in the working folder, which is nothing of the writer's.
+  const std::string folder =
+      save_dialog_folder(last_saved, g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
   if (const auto name = dialog->call->string_arg("defaultPath"))
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name->c_str());
   g_autoptr(JSCValue) filters = dialog->call->arg("filters");
@@ -70,6 +78,15 @@ void save(std::unique_ptr<Call> call, Host& host) {
 }
 
 }  // namespace
+
+std::string save_dialog_folder(const std::string& last_saved, const char* documents, const char* home) {
+  const auto is_folder = [](const char* path) { return path && *path && g_file_test(path, G_FILE_TEST_IS_DIR); };
+  if (!last_saved.empty()) {
+    g_autofree char* folder = g_path_get_dirname(last_saved.c_str());
+    if (is_folder(folder)) return folder;
+  }
+  return is_folder(documents) ? documents : home;
+}
 
 Service dialog_service() { return {message_box_script, {{"dialog|save", save}}}; }
 

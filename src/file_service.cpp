@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "base64.h"
 
 namespace tessaline {
 
@@ -20,6 +23,14 @@ struct Descriptor {
     if (fd >= 0) close(fd);
   }
   int release() { return std::exchange(fd, -1); }
+};
+
+// Removes an unfinished temporary file on every early return.
+struct TemporaryFile {
+  const char* path;
+  ~TemporaryFile() {
+    if (path) g_unlink(path);
+  }
 };
 
 bool fail_errno(GError** error, const char* what, const std::string& path) {
@@ -46,7 +57,7 @@ std::optional<std::string> scoped_path(const Call& call, Host& host, const char*
   }
   const auto base = call.string_arg(base_key);
   if (base && *base != "appdata") {
-    g_set_error(error, TESSALINE_HOST_ERROR, 0, "unknown base directory: %s", base->c_str());
+    g_set_error(error, TESSALINE_HOST_ERROR, 0, "unknown base directory: %s", printable(*base).c_str());
     return std::nullopt;
   }
   return host.scope.resolve(*path, base.has_value(), error);
@@ -59,35 +70,11 @@ void exists(std::unique_ptr<Call> call, Host& host) {
   call->resolve_bool(g_file_test(path->c_str(), G_FILE_TEST_EXISTS));
 }
 
-void make_folder(std::unique_ptr<Call> call, Host& host) {
-  g_autoptr(GError) error = nullptr;
-  const auto path = scoped_path(*call, host, "path", "baseDir", &error);
-  if (!path) return call->reject(error->message);
-  g_autoptr(JSCValue) recursive = call->arg("recursive");
-  const int result =
-      jsc_value_to_boolean(recursive) ? g_mkdir_with_parents(path->c_str(), 0755) : g_mkdir(path->c_str(), 0755);
-  if (result != 0) {
-    fail_errno(&error, "cannot make folder", *path);
-    return call->reject(error->message);
-  }
-  call->resolve_undefined();
-}
-
-void remove_file(std::unique_ptr<Call> call, Host& host) {
-  g_autoptr(GError) error = nullptr;
-  const auto path = scoped_path(*call, host, "path", "baseDir", &error);
-  if (!path) return call->reject(error->message);
-  if (g_remove(path->c_str()) != 0) {
-    fail_errno(&error, "cannot remove", *path);
-    return call->reject(error->message);
-  }
-  call->resolve_undefined();
-}
-
 // Work handed to a worker thread: only plain strings cross, never the page's values.
 struct FileJob {
   std::string path;
-  std::string other;  // the new name of a rename, the base64 bytes of a write
+  std::string other;          // the new name of a rename, the base64 bytes of a write
+  bool with_parents = false;  // for making a folder
 };
 
 void on_file_job_done(GObject*, GAsyncResult* result, gpointer call_data) {
@@ -118,10 +105,26 @@ void read_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 void write_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto& job = *static_cast<FileJob*>(data);
-  gsize length = 0;
-  g_autofree guchar* bytes = g_base64_decode(job.other.c_str(), &length);
+  const auto bytes = decode_base64(job.other);
+  if (!bytes)
+    return g_task_return_new_error(task, TESSALINE_HOST_ERROR, 0, "cannot write %s: the data is not base64",
+                                   job.path.c_str());
   GError* error = nullptr;
-  if (!write_file_durably(job.path, {bytes, length}, &error)) return g_task_return_error(task, error);
+  if (!write_file_durably(job.path, *bytes, &error)) return g_task_return_error(task, error);
+  g_task_return_pointer(task, nullptr, nullptr);
+}
+
+void make_folder_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& job = *static_cast<FileJob*>(data);
+  GError* error = nullptr;
+  if (!make_folder_durably(job.path, job.with_parents, &error)) return g_task_return_error(task, error);
+  g_task_return_pointer(task, nullptr, nullptr);
+}
+
+void remove_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& job = *static_cast<FileJob*>(data);
+  GError* error = nullptr;
+  if (!remove_durably(job.path, &error)) return g_task_return_error(task, error);
   g_task_return_pointer(task, nullptr, nullptr);
 }
 
@@ -130,6 +133,22 @@ void rename_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   GError* error = nullptr;
   if (!rename_durably(job.path, job.other, &error)) return g_task_return_error(task, error);
   g_task_return_pointer(task, nullptr, nullptr);
+}
+
+void make_folder(std::unique_ptr<Call> call, Host& host) {
+  g_autoptr(GError) error = nullptr;
+  auto path = scoped_path(*call, host, "path", "baseDir", &error);
+  if (!path) return call->reject(error->message);
+  g_autoptr(JSCValue) recursive = call->arg("recursive");
+  run_on_worker(std::move(call), {std::move(*path), {}, jsc_value_to_boolean(recursive) != FALSE},
+                make_folder_on_worker);
+}
+
+void remove_file(std::unique_ptr<Call> call, Host& host) {
+  g_autoptr(GError) error = nullptr;
+  auto path = scoped_path(*call, host, "path", "baseDir", &error);
+  if (!path) return call->reject(error->message);
+  run_on_worker(std::move(call), {std::move(*path), {}}, remove_on_worker);
 }
 
 void read_text_file(std::unique_ptr<Call> call, Host& host) {
@@ -160,19 +179,46 @@ void rename_file(std::unique_ptr<Call> call, Host& host) {
 }  // namespace
 
 bool write_file_durably(const std::string& path, std::span<const std::uint8_t> bytes, GError** error) {
-  const bool created = !g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-  Descriptor file(g_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.fd < 0) return fail_errno(error, "cannot open", path);
+  g_autofree char* folder = g_path_get_dirname(path.c_str());
+  // A name of its own for every write, so that two writes of one file never share a temporary file.
+  g_autofree char* temporary = g_build_filename(folder, ".tessaline-XXXXXX", nullptr);
+  Descriptor file(g_mkstemp_full(temporary, O_WRONLY | O_CLOEXEC, 0644));
+  if (file.fd < 0) return fail_errno(error, "cannot write", path);
+  TemporaryFile unfinished{temporary};
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t written = write(file.fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return fail_errno(error, "cannot write", path);
     done += static_cast<std::size_t>(written);
   }
+  // The new file replaces the old one whole, so it takes on the old one's permissions.
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && fchmod(file.fd, existing.st_mode & 07777) != 0)
+    return fail_errno(error, "cannot write", path);
   if (fsync(file.fd) != 0) return fail_errno(error, "cannot flush", path);
   if (close(file.release()) != 0) return fail_errno(error, "cannot close", path);
-  // A new file's name lives in its folder, which must reach the disk as well.
-  return !created || sync_folder_of(path, error);
+  if (g_rename(temporary, path.c_str()) != 0) return fail_errno(error, "cannot write", path);
+  unfinished.path = nullptr;
+  return sync_folder_of(path, error);
+}
+
+bool make_folder_durably(const std::string& path, bool with_parents, GError** error) {
+  if (with_parents) {
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return true;
+    g_autofree char* parent = g_path_get_dirname(path.c_str());
+    if (path != parent && !make_folder_durably(parent, true, error)) return false;
+  }
+  if (g_mkdir(path.c_str(), 0755) != 0) {
+    // Made meanwhile by another call: with parents, a folder that exists is no error.
+    if (with_parents && errno == EEXIST && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return true;
+    return fail_errno(error, "cannot make folder", path);
+  }
+  return sync_folder_of(path, error);
+}
+
+bool remove_durably(const std::string& path, GError** error) {
+  if (g_remove(path.c_str()) != 0) return fail_errno(error, "cannot remove", path);
+  return sync_folder_of(path, error);
 }
 
 bool rename_durably(const std::string& from, const std::string& to, GError** error) {

@@ -1,6 +1,10 @@
 #include "grant.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 namespace tessaline {
 
@@ -14,6 +18,18 @@ std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string
       if (each.window == window && (from_local_page || !each.local_page_only)) return std::nullopt;
   }
   return "Command " + std::string(command) + " not allowed by ACL";
+}
+
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char each : text) {
+    if (each == '\0')
+      shown += "\\0";
+    else
+      shown += each;
+  }
+  return shown;
 }
 
 namespace {
@@ -35,6 +51,27 @@ bool has_parent_component(std::string_view path) {
   return false;
 }
 
+// The path with every symbolic link followed: the real path of its deepest existing part, then
+// the rest as written. Nothing when a part exists but cannot be followed (a dangling or looping
+// link, a folder that may not be read).
+std::optional<std::string> real_path(const std::string& absolute) {
+  std::string head = absolute;
+  std::string tail;
+  for (;;) {
+    if (char* real = realpath(head.c_str(), nullptr)) {
+      std::string resolved = real;
+      std::free(real);
+      return resolved == "/" && !tail.empty() ? tail : resolved + tail;
+    }
+    struct stat info;
+    if ((errno != ENOENT && errno != ENOTDIR) || lstat(head.c_str(), &info) == 0) return std::nullopt;
+    const std::size_t slash = head.rfind('/');
+    if (slash == std::string::npos || head == "/") return std::nullopt;
+    tail = head.substr(slash) + tail;
+    head = slash == 0 ? "/" : head.substr(0, slash);
+  }
+}
+
 }  // namespace
 
 FileScope::FileScope(std::string app_data, std::span<const std::string> patterns)
@@ -49,6 +86,11 @@ FileScope::FileScope(std::string app_data, std::span<const std::string> patterns
 }
 
 std::optional<std::string> FileScope::resolve(std::string_view path, bool in_app_data, GError** error) const {
+  // A NUL would end the path early and name another file.
+  if (path.find('\0') != std::string_view::npos) {
+    g_set_error_literal(error, TESSALINE_HOST_ERROR, 0, ("forbidden path: " + printable(path)).c_str());
+    return std::nullopt;
+  }
   if (has_parent_component(path)) {
     g_set_error_literal(error, TESSALINE_HOST_ERROR, 0,
                         "cannot traverse directory, rewrite the path without the use of `../`");
@@ -69,10 +111,18 @@ void FileScope::allow(const std::string& path) {
 }
 
 bool FileScope::allows(const std::string& path) const {
-  for (const auto& root : roots_)
-    if (path.starts_with(root + "/")) return true;
-  std::lock_guard guard(lock_);
-  return std::ranges::find(exact_, path) != exact_.end();
+  {
+    std::lock_guard guard(lock_);
+    if (std::ranges::find(exact_, path) != exact_.end()) return true;
+  }
+  // A link inside a root must not lead outside it: compare where both really are.
+  const auto real = real_path(path);
+  if (!real) return false;
+  for (const auto& root : roots_) {
+    const auto real_root = real_path(root);
+    if (real_root && real->starts_with(*real_root == "/" ? "/" : *real_root + "/")) return true;
+  }
+  return false;
 }
 
 }  // namespace tessaline

@@ -30,6 +30,9 @@ struct PermissionGrant {
 std::optional<std::string> refuse_call(const PermissionGrant& grant, std::string_view command, std::string_view window,
                                        bool from_local_page);
 
+/** Write the text for a message, each NUL character as \0, so that nothing after it is lost. */
+std::string printable(std::string_view text);
+
 GQuark host_error_quark();
 #define TESSALINE_HOST_ERROR (tessaline::host_error_quark())
 
@@ -38,7 +41,10 @@ class FileScope {
  public:
   FileScope(std::string app_data, std::span<const std::string> patterns);
 
-  /** Make the page's path absolute and check it; on refusal sets error and yields nothing. */
+  /**
+   * Make the page's path absolute and check it, following symbolic links; on refusal sets error
+   * and yields nothing.
+   */
   std::optional<std::string> resolve(std::string_view path, bool in_app_data, GError** error) const;
 
   /** Allow exactly this absolute path for every file operation, for the rest of the process. */
@@ -48,7 +54,7 @@ class FileScope {
   bool allows(const std::string& path) const;
 
   std::string app_data_;
-  std::vector<std::string> roots_;  // everything below each of these
+  std::vector<std::string> roots_;  // everything below each of these, once links are followed
   mutable std::mutex lock_;         // guards exact_, which the save dialog extends
   std::vector<std::string> exact_;
 };

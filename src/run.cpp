@@ -10,6 +10,7 @@
 
 #include "dialog_service.h"
 #include "file_service.h"
+#include "instance.h"
 #include "link_opener.h"
 
 namespace tessaline {
@@ -57,11 +58,23 @@ void start(Automation automation) {
   Builder builder;
   builder.add_service(file_service()).add_service(dialog_service()).add_service(link_opener_service());
   Context context = build_context_on_own_thread(embedded_assets());
+  // One program per project: two would write over each other's outline.
+  InstanceLock lock;
+  switch (claim_data_folder(app_data_folder(context.config), lock)) {
+    case Claim::taken:
+      break;
+    case Claim::presented_elsewhere:
+      std::exit(EXIT_SUCCESS);
+    case Claim::held_elsewhere:
+      say_already_running();
+      std::exit(EXIT_FAILURE);
+  }
   g_autoptr(GError) error = nullptr;
   auto application = builder.build(std::move(context), automation, &error);
   if (!application)
     fail("error while running Tessaline",
          std::string(g_quark_to_string(error->domain)) + " " + std::to_string(error->code) + ": " + error->message);
+  lock.present_on_request(application->window());
   application->run();
 }
 

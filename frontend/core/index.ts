@@ -2,6 +2,7 @@
 export type * from './types';
 export * from './host/services';
 export * from './model';
+export * from './labelcolor';
 export * from './tree';
 export * from './templates';
 export * from './sample';
@@ -16,6 +17,8 @@ export * from './store.svelte';
 export * from './nodeops';
 export * from './settings';
 export * from './savefile';
+export * from './filename';
+export * from './failure';
 export * from './sanitize';
 export * from './compile';
 export * from './backup';

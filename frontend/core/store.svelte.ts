@@ -1,5 +1,6 @@
 // The page's one piece of project state, how it is filled at start-up, and how every change
 // reaches storage: one debounced write per save key.
+import { messageOf } from './failure';
 import { countWords } from './model';
 import { sampleProject } from './sample';
 import { hasNodes, plainCopy, type StorageBackend } from './storage/backend';
@@ -67,6 +68,9 @@ export const savedMessages: Record<BackendKind, string> = {
 
 const outlineDelay = 700;
 const documentDelay = 900;
+// The longest a change waits while newer changes of its key keep coming: a writer who never
+// pauses still has the text on disk moments later.
+const saveMaxWait = 1500;
 
 let activeBackend: StorageBackend | null = null;
 const saveTimers = new Map<string, ReturnType<typeof setTimeout>>();
@@ -75,6 +79,11 @@ const waitingWrites = new Map<string, () => Promise<void>>();
 // Every write under way, whole saves included: a close waits for all of them.
 const writesInFlight = new Set<Promise<void>>();
 const pendingSaves = new Set<string>();
+// When the change a key's timer waits for was first scheduled; read only while that timer waits.
+const waitingSince = new Map<string, number>();
+// Each editor's hand-over of a change it has not yet given to the store: the change counts as
+// pending, and a close or a hidden page hands it over first.
+const heldEdits = new Set<() => void>();
 // How many writes each key has had scheduled: a finished write clears its key from
 // pendingSaves only when no newer one was scheduled after it.
 const saveRounds = new Map<string, number>();
@@ -90,11 +99,6 @@ let installs = 0;
 /** Give the storage backend chosen at start-up, or null before that. */
 export function getActiveBackend(): StorageBackend | null {
   return activeBackend;
-}
-
-function messageOf(failure: unknown): string {
-  const message = (failure as { message?: unknown } | null)?.message;
-  return typeof message === 'string' ? message : '';
 }
 
 /** Choose the backend and open the stored project, or show the sample when there is none. */
@@ -196,10 +200,15 @@ async function writeWholeProject(oldIds: string[]): Promise<void> {
   }
 }
 
-/** Debounce one write per save key: the write runs delay ms after the last call for that key. */
+/**
+ * Debounce one write per save key: the write runs delay ms after the last call for that key, or
+ * once a change has waited saveMaxWait, when calls keep coming.
+ */
 export function scheduleSave(key: string, write: () => Promise<unknown>, delay: number): void {
   if (!store.hasProject) return;
   clearTimeout(saveTimers.get(key));
+  if (!saveTimers.has(key)) waitingSince.set(key, Date.now());
+  const wait = Math.min(delay, (waitingSince.get(key) ?? 0) + saveMaxWait - Date.now());
   const round = (saveRounds.get(key) ?? 0) + 1;
   saveRounds.set(key, round);
   pendingSaves.add(key);
@@ -224,7 +233,7 @@ export function scheduleSave(key: string, write: () => Promise<unknown>, delay: 
   waitingWrites.set(key, () => track(run()));
   saveTimers.set(
     key,
-    setTimeout(() => void track(run()), delay),
+    setTimeout(() => void track(run()), wait),
   );
 }
 
@@ -235,14 +244,35 @@ function track(write: Promise<void>): Promise<void> {
   return write;
 }
 
-/** Run every waiting write now and wait for every write under way; tell whether all of them succeeded. */
+/** Count an editor's change as pending until it is handed over; `handOver` hands it over at once. */
+export function holdEdit(handOver: () => void): void {
+  if (!store.hasProject) return;
+  heldEdits.add(handOver);
+  markSaving();
+}
+
+/** Stop counting an editor's change as pending: it is in the store now, or dropped. */
+export function releaseEdit(handOver: () => void): void {
+  if (heldEdits.delete(handOver)) markSavedIfIdle();
+}
+
+/** Hand every editor's pending change to the store now. */
+export function flushEdits(): void {
+  for (const handOver of [...heldEdits]) handOver();
+}
+
+/**
+ * Run every waiting write now, editors' changes first, and wait for every write under way; tell
+ * whether all of them succeeded. Writes that storage takes at once are done before this returns.
+ */
 export async function writePendingNow(): Promise<boolean> {
+  flushEdits();
   for (const [key, write] of [...waitingWrites]) {
     clearTimeout(saveTimers.get(key));
     void write();
   }
   while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
-  return pendingSaves.size === 0 && failedSaves.size === 0;
+  return pendingSaves.size === 0 && heldEdits.size === 0 && failedSaves.size === 0;
 }
 
 /** Schedule the outline write; it writes the outline and selection of the moment it runs. */
@@ -294,7 +324,7 @@ export function markSaving(): void {
 
 /** Show "saved" once no change is waiting to be written, or the failure of one that was not. */
 export function markSavedIfIdle(): void {
-  if (pendingSaves.size > 0) return;
+  if (pendingSaves.size > 0 || heldEdits.size > 0) return;
   const failures = [...failedSaves.values()];
   if (failures.length > 0) markSaveFailed(failures[failures.length - 1]);
   else store.save = { state: 'saved', error: '' };
@@ -310,9 +340,15 @@ export function markSaveFailed(failure: unknown): void {
   store.save = { state: 'error', error };
 }
 
-// Ask before leaving while a change is still waiting to be written.
+// Ask before leaving while a change is still waiting to be written. A page hidden or closed may
+// never run its timers again: write at once what is pending (browser storage takes it before the
+// handler returns).
 if (typeof window !== 'undefined') {
   window.addEventListener('beforeunload', (event) => {
-    if (pendingSaves.size > 0) event.preventDefault();
+    if (pendingSaves.size > 0 || heldEdits.size > 0) event.preventDefault();
+  });
+  window.addEventListener('pagehide', () => void writePendingNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') void writePendingNow();
   });
 }

@@ -2,15 +2,15 @@
 // source of `generated_context` and the embedded asset table, so that the program reads nothing
 // from disk at run time.
 //
-//   generate_context HOST_CONF GRANT_CONF APP_ID OUTPUT
+//   generate_context HOST_CONF GRANT_CONF APP_ID VERSION OUTPUT
 #include <brotli/encode.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +69,7 @@ GKeyFile* load(const char* path) {
 
 // A C++ string literal holding any bytes; octal escapes are always three digits, so a digit
 // that follows one is never read as part of it.
-std::string literal(const std::string& bytes) {
+std::string quoted(const std::string& bytes) {
   std::string out = "\"";
   size_t column = 0;
   for (unsigned char c : bytes) {
@@ -88,6 +88,18 @@ std::string literal(const std::string& bytes) {
     }
   }
   return out + "\"";
+}
+
+// The bytes as an array's initializer: string literals this long are beyond what compilers
+// must accept, and clang warns of them.
+std::string byte_array(const std::string& bytes) {
+  std::string out = "{";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out += i % 24 == 0 ? "\n    " : " ";
+    out += std::to_string(static_cast<unsigned char>(bytes[i]));
+    out += ',';
+  }
+  return out + "}";
 }
 
 std::string compress(const std::string& bytes) {
@@ -148,18 +160,27 @@ std::string icon_rgba(const std::string& path) {
   return rgba;
 }
 
-std::string quoted(const std::string& text) { return literal(text); }
+// Write the whole text or fail the build: a cut-short file must never pass for the generated source.
+void write_output(const char* path, const std::string& text) {
+  g_autoptr(GError) error = nullptr;
+  if (g_file_set_contents_full(path, text.data(), static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_NONE, 0666,
+                               &error))
+    return;
+  // Left behind, a partial file would look up to date to the next build.
+  if (g_file_test(path, G_FILE_TEST_IS_REGULAR)) g_remove(path);
+  fail(error->message);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) fail("usage: generate_context HOST_CONF GRANT_CONF APP_ID OUTPUT");
+  if (argc != 6) fail("usage: generate_context HOST_CONF GRANT_CONF APP_ID VERSION OUTPUT");
   g_autoptr(GKeyFile) host = load(argv[1]);
   g_autoptr(GKeyFile) grant = load(argv[2]);
   const std::string app_id = argv[3];
   g_autofree char* config_dir = g_path_get_dirname(argv[1]);
 
-  const std::string version = get_string(host, "product", "version");
+  const std::string version = argv[4];
   unsigned major = 0, minor = 0, patch = 0;
   char rest = 0;
   if (std::sscanf(version.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &rest) != 3)
@@ -190,14 +211,14 @@ int main(int argc, char** argv) {
          "#include \"config.h\"\n\n"
          "namespace tessaline {\nnamespace {\n\n";
   for (size_t i = 0; i < assets.size(); ++i)
-    out << "constexpr char asset_" << i << "[] =\n    " << literal(assets[i].compressed) << ";\n";
+    out << "constexpr std::uint8_t asset_" << i << "[] = " << byte_array(assets[i].compressed) << ";\n";
   out << "\nconstexpr AssetEntry entries[] = {\n";
   for (size_t i = 0; i < assets.size(); ++i)
-    out << "    {" << quoted(assets[i].key) << ", bytes_of(asset_" << i << ")},\n";
+    out << "    {" << quoted(assets[i].key) << ", asset_" << i << "},\n";
   out << "};\n\nconstexpr std::string_view global_hashes[] = {\n";
   for (const auto& hash : hashes) out << "    " << quoted(hash) << ",\n";
   out << "};\n\nconstexpr PageHashes page_hashes[] = {{\"/index.html\", {}}};\n\n"
-      << "constexpr char icon_rgba[] =\n    " << literal(icon) << ";\n\n"
+      << "constexpr std::uint8_t icon_rgba[] = " << byte_array(icon) << ";\n\n"
       << "}  // namespace\n\n"
       << "AssetDescriptor embedded_assets() { return {entries, global_hashes, page_hashes}; }\n\n"
       << "Context generated_context(const AssetDescriptor& descriptor) {\n"
@@ -221,7 +242,7 @@ int main(int argc, char** argv) {
       << "      .authors = " << quoted(get_string(host, "product", "authors")) << ",\n"
       << "      .description = " << quoted(get_string(host, "product", "description")) << ",\n"
       << "      .package_name = " << quoted(get_string(host, "product", "package-name")) << "};\n"
-      << "  context.icon = WindowIcon{32, 32, bytes_of(icon_rgba)};\n";
+      << "  context.icon = WindowIcon{32, 32, icon_rgba};\n";
 
   const std::string windows_pattern = get_string(grant, "grant", "windows");
   const bool local_only = get_bool(grant, "grant", "local-page-only");
@@ -237,6 +258,6 @@ int main(int argc, char** argv) {
   out << "  context.assets = std::make_unique<AssetTable>(descriptor);\n"
       << "  return context;\n}\n\n}  // namespace tessaline\n";
 
-  std::ofstream(argv[4], std::ios::binary) << out.str();
+  write_output(argv[5], out.str());
   return EXIT_SUCCESS;
 }

@@ -1,7 +1,7 @@
 // The desktop program as the whole-program tests drive it: started through WebKitWebDriver on a data
 // folder of its own, with elements found, clicked and typed into the way a writer would.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startSession, type Session } from '../host/webdriver';
@@ -54,23 +54,18 @@ export class Program {
   /** Start the program on the data folder and wait until its workspace shows. */
   static async start(dataHome: string): Promise<Program> {
     const program = new Program(await startSession(automationProgram, { XDG_DATA_HOME: dataHome }), dataHome);
-    await waitFor(() => program.run<boolean>('return !!document.querySelector(".shell")'), 'the workspace');
+    try {
+      await waitFor(() => program.run<boolean>('return !!document.querySelector(".shell")'), 'the workspace');
+    } catch (error) {
+      await program.close();
+      throw error;
+    }
     return program;
   }
 
   /** The process id of the program's own process (the web engine's processes run beside it). */
   pid(): number {
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry)) continue;
-      try {
-        if (readlinkSync(`/proc/${entry}/exe`) !== automationProgram) continue;
-        const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-        if (environment.includes(`XDG_DATA_HOME=${this.dataHome}`)) return Number(entry);
-      } catch {
-        // A process that ended meanwhile, or one of another user.
-      }
-    }
-    throw new Error(`no program running on ${this.dataHome}`);
+    return this.session.pid();
   }
 
   run<T>(script: string, ...args: unknown[]): Promise<T> {

@@ -191,6 +191,48 @@ describe('a backup from outside', () => {
   });
 });
 
+describe('a label colour from outside', () => {
+  it('fetches nothing it names, in the Binder, the Cards and the Outline, and the stored form still paints', async () => {
+    const tracker = new URL('tracker.png', site.url).href;
+    const file = JSON.parse(
+      backupText({ manuscript: [text('Hostile', { label: 'lh' }), text('Plain', { label: 'lp' })] }),
+    );
+    file.meta.labels = [
+      { id: 'lh', name: 'Hostile', color: `url(${tracker})` },
+      { id: 'lp', name: 'Plain', color: '#4f7cac' },
+    ];
+    const page = await openOwnProject();
+    const requested: string[] = [];
+    page.on('request', (request) => requested.push(request.url()));
+    await chooseBackupInMenu(page, JSON.stringify(file));
+    await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor();
+    await selectInBinder(page, 'Manuscript');
+    const backgrounds = (scope: string) =>
+      page
+        .locator(`${scope} .dot`)
+        .evaluateAll((dots) =>
+          dots.map(
+            (dot) => getComputedStyle(dot).backgroundColor + ' ' + getComputedStyle(dot).backgroundImage,
+          ),
+        );
+    const shown: Record<string, string[]> = {};
+    for (const [view, scope] of [
+      ['Write', '[data-binder-row]'],
+      ['Cards', '.board'],
+      ['Outline', 'table'],
+    ]) {
+      await page.getByRole('tab', { name: view }).click();
+      await expect.poll(() => page.locator(`${scope} .dot`).count()).toBe(2);
+      shown[view] = await backgrounds(scope);
+    }
+    // An image named in a style is fetched as soon as its element is styled.
+    await page.waitForTimeout(300);
+    expect(requested.filter((url) => url.includes('tracker'))).toEqual([]);
+    const painted = ['rgba(0, 0, 0, 0) none', 'rgb(79, 124, 172) none'];
+    expect(shown).toEqual({ Write: painted, Cards: painted, Outline: painted });
+  });
+});
+
 describe('pasting from another program', () => {
   it('keeps only document text from a very large page, and typing goes on after it', async () => {
     const page = await openOwnProject();

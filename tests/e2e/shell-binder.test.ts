@@ -162,6 +162,25 @@ describe('the writer\u2019s own project', () => {
     expect(await page.locator('.menu').count()).toBe(0);
     await context.close();
   });
+
+  it('gives the name field the focus once the query is cleared, for a document made while results show', async () => {
+    const { context, page } = await openPage(site.browser, site.url);
+    await workspaceReady(page);
+    await keepTheSample(page);
+    await openBackup(page, novel);
+    await selectInBinder(page, 'Departure');
+    const search = page.getByRole('searchbox', { name: 'Search project' });
+    await search.fill('fog');
+    await page.getByRole('button', { name: 'Document' }).click();
+    await search.fill('');
+    const field = page.getByRole('textbox', { name: 'Name' });
+    await expect.poll(() => field.evaluate((input) => input === document.activeElement)).toBe(true);
+    await page.keyboard.type('Storm');
+    await page.keyboard.press('Enter');
+    expect(await search.inputValue()).toBe('');
+    expect(await childTitles(page, 'Act One')).toEqual(['Arrival', 'Departure', 'Storm']);
+    await context.close();
+  });
 });
 
 describe('window widths', () => {

@@ -79,6 +79,21 @@ describe('the global rules', () => {
   });
 });
 
+describe('the dialog headings', () => {
+  it('are set in the page font, in the welcome and the Compile dialog alike', async () => {
+    const { context, page } = await openPage(site.browser, site.url);
+    const family = (selector: string) =>
+      page
+        .locator(selector)
+        .evaluate((heading) => getComputedStyle(heading).fontFamily.split(',')[0].replaceAll('"', ''));
+    expect(await family('#wl-title')).toBe('Newsreader');
+    await page.getByRole('button', { name: 'Keep the sample' }).click();
+    await page.getByRole('button', { name: 'Compile', exact: true }).click();
+    expect(await family('#cmp-title')).toBe('Newsreader');
+    await context.close();
+  });
+});
+
 describe('the font faces', () => {
   it('fetch the vietnamese files only for vietnamese text, and nothing for the inline subsets', async () => {
     const { context, page } = await openPage(site.browser, site.url);

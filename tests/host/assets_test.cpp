@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "config.h"
 
@@ -75,15 +77,17 @@ TEST(AssetTable, CarriesTheHashOfEveryScriptOfThePageAndNoOther) {
 }
 
 TEST(AssetTable, TreatsAnEntryThatFailsToDecompressAsMissing) {
-  std::string good(64, '\0');
+  std::vector<std::uint8_t> good(64);
   std::size_t size = good.size();
   const std::string plain = "<!doctype html>";
   ASSERT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                                    reinterpret_cast<const uint8_t*>(plain.data()), &size,
-                                    reinterpret_cast<uint8_t*>(good.data())));
+                                    reinterpret_cast<const uint8_t*>(plain.data()), &size, good.data()));
   good.resize(size);
-  const std::string truncated = good.substr(0, good.size() / 2);
-  const AssetEntry entries[] = {{"/index.html", good}, {"/broken.js", "not brotli at all"}, {"/cut.js", truncated}};
+  const std::span<const std::uint8_t> truncated(good.data(), good.size() / 2);
+  const std::string_view broken = "not brotli at all";
+  const AssetEntry entries[] = {{"/index.html", good},
+                                {"/broken.js", {reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size()}},
+                                {"/cut.js", truncated}};
   const AssetTable table({entries, {}, {}});
   const auto page = table.get("/index.html");
   ASSERT_TRUE(page);

@@ -1,6 +1,9 @@
 // The permission grant: which calls run, and which paths the file operations may touch.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "config.h"
@@ -87,6 +90,8 @@ TEST_F(Scope, DecidesEachPathByTheApplicationDataFolder) {
       {"projects/../project.json", true, traversal},
       {app_data + "/projects/..", false, traversal},
       {"projects/main/..x/y", true, app_data + "/projects/main/..x/y"},
+      {std::string("projects/main/project.json\0/../../x", 35), true,
+       "refused: forbidden path: projects/main/project.json\\0/../../x"},
   };
   for (const auto& each : cases) EXPECT_EQ(resolve(each.path, each.in_app_data), each.expected) << each.path;
 }
@@ -104,6 +109,66 @@ TEST_F(Scope, KeepsAPathChosenInTheSaveDialogAllowedForEveryOperationUntilExit) 
   const FileScope after_restart(app_data, built_in_grant().file_scope);
   g_autoptr(GError) error = nullptr;
   EXPECT_FALSE(after_restart.resolve(chosen, false, &error));
+}
+
+// A real application-data folder with links in it, some leading out of it.
+class LinkedScope : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_autofree char* made = g_dir_make_tmp("tessaline-scope-XXXXXX", nullptr);
+    base = made;
+    for (const char* folder : {"/data/projects/main", "/outside/deep"})
+      std::filesystem::create_directories(base + folder);
+    g_file_set_contents((base + "/outside/secret.txt").c_str(), "secret", -1, nullptr);
+    const std::pair<const char*, std::string> links[] = {
+        {"/data/out", base + "/outside"},    {"/data/secret.txt", base + "/outside/secret.txt"},
+        {"/data/projects/up", "../.."},      {"/data/dangling", base + "/outside/none/file"},
+        {"/data/loop", base + "/data/loop"}, {"/data/main", base + "/data/projects/main"},
+        {"/linked-data", base + "/data"},
+    };
+    for (const auto& [link, target] : links) ASSERT_EQ(symlink(target.c_str(), (base + link).c_str()), 0) << link;
+  }
+  void TearDown() override { std::filesystem::remove_all(base); }
+
+  std::string resolve(const std::string& app_data, const std::string& path, bool in_app_data = true) {
+    const FileScope scope(app_data, built_in_grant().file_scope);
+    g_autoptr(GError) error = nullptr;
+    const auto resolved = scope.resolve(path, in_app_data, &error);
+    return resolved ? *resolved : std::string("refused: ") + error->message;
+  }
+  std::string base;
+};
+
+TEST_F(LinkedScope, RefusesEveryPathThatALinkLeadsOutOfTheFolder) {
+  const std::string data = base + "/data";
+  const struct {
+    std::string path;
+    bool allowed;
+  } cases[] = {
+      {"projects/main/project.json", true},
+      {"main/docs/new/a.json", true},
+      {"out", false},
+      {"out/secret.txt", false},
+      {"out/deep/new/a.json", false},
+      {"out/none/a.json", false},
+      {"secret.txt", false},
+      {"projects/up/outside/secret.txt", false},
+      {"dangling", false},
+      {"loop", false},
+      {"loop/a.json", false},
+  };
+  for (const auto& [path, allowed] : cases)
+    EXPECT_EQ(resolve(data, path), allowed ? data + "/" + path : "refused: forbidden path: " + data + "/" + path)
+        << path;
+  EXPECT_EQ(resolve(data, base + "/outside/secret.txt", false),
+            "refused: forbidden path: " + base + "/outside/secret.txt");
+}
+
+TEST_F(LinkedScope, FollowsTheApplicationDataFolderItselfWhereItIsALink) {
+  const std::string data = base + "/linked-data";
+  EXPECT_EQ(resolve(data, "projects/main/project.json"), data + "/projects/main/project.json");
+  EXPECT_EQ(resolve(data, base + "/data/projects/main/project.json", false), base + "/data/projects/main/project.json");
+  EXPECT_EQ(resolve(data, "out/secret.txt"), "refused: forbidden path: " + data + "/out/secret.txt");
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ using namespace tessaline;
 
 namespace {
 
-std::string compressed(const std::string& plain) {
-  std::string out(plain.size() + 64, '\0');
+std::vector<std::uint8_t> compressed(const std::string& plain) {
+  std::vector<std::uint8_t> out(plain.size() + 64);
   std::size_t size = out.size();
   BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                        reinterpret_cast<const uint8_t*>(plain.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+                        reinterpret_cast<const uint8_t*>(plain.data()), &size, out.data());
   out.resize(size);
   return out;
 }
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(PageServer, RequestPath,
 
 class FindAsset : public testing::Test {
  protected:
-  const std::string page = compressed("<!doctype html><title>page</title>");
-  const std::string about = compressed("<!doctype html><title>about</title>");
-  const std::string guide = compressed("<!doctype html><title>guide</title>");
-  const std::string script = compressed("export {};");
+  const std::vector<std::uint8_t> page = compressed("<!doctype html><title>page</title>");
+  const std::vector<std::uint8_t> about = compressed("<!doctype html><title>about</title>");
+  const std::vector<std::uint8_t> guide = compressed("<!doctype html><title>guide</title>");
+  const std::vector<std::uint8_t> script = compressed("export {};");
   const AssetEntry entries[4] = {
       {"/index.html", page}, {"/about.html", about}, {"/guide/index.html", guide}, {"/assets/core-abc.js", script}};
   const AssetTable table{{entries, {}, {}}};

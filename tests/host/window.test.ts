@@ -1,8 +1,18 @@
 // The desktop program in a real window, driven through WebKitWebDriver, with a data folder of its own.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startSession, type Session } from './webdriver';
@@ -68,6 +78,7 @@ async function waitFor(check: () => boolean, what: string): Promise<void> {
 describe('the desktop program', () => {
   let dataHome: string;
   let appData: string;
+  let documents: string;
   let session: Session;
   let assets: PageAssets;
   const invoke = (cmd: string, args: Record<string, unknown>) =>
@@ -78,7 +89,13 @@ describe('the desktop program', () => {
       throw new Error('needs an X display: run under xvfb-run -s "-screen 0 1920x1080x24"');
     dataHome = mkdtempSync(join(tmpdir(), 'tessaline-data-'));
     appData = join(dataHome, appId);
-    session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+    // The desktop's Documents folder, as the user-dirs configuration names it.
+    documents = join(dataHome, 'Documents');
+    const config = join(dataHome, 'config');
+    mkdirSync(documents);
+    mkdirSync(config);
+    writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
+    session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: config });
     await waitFor(() => existsSync(join(appData, 'projects/main/snaps')), 'the project folders');
     assets = await session.runAsync<PageAssets>(pageAssetsScript);
   });
@@ -222,8 +239,88 @@ describe('the desktop program', () => {
       const channel = window.webkit.messageHandlers.tessaline;
       const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
       Promise.all(['{"cmd":', '[]', JSON.stringify({ args: {} }), JSON.stringify({ cmd: 1 }), { cmd: 'fs|exists' }].map(answer))
-        .then(async (refusals) => done([...refusals, await answer(JSON.stringify({ cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } }))]));`);
-    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), 'ok: true']);
+        .then(async (refusals) => done([...refusals, await window.__tessalineHost.invoke('fs|exists', { path: '', baseDir: 'appdata' })]));`);
+    expect(answers).toEqual([...Array(5).fill('a call must name its operation'), true]);
+  });
+
+  it('refuses every call but those of the page’s own document, with the grant’s message', async () => {
+    // Posts a well-formed call straight to the channel, as any script of any frame can.
+    const postScript = `
+      const done = arguments[0];
+      const call = { cmd: 'fs|exists', args: { path: '', baseDir: 'appdata' } };
+      window.webkit.messageHandlers.tessaline.postMessage(JSON.stringify(call))
+        .then((value) => done('ok: ' + value), (error) => done(error.message));`;
+    const refusal = 'Command fs|exists not allowed by ACL';
+    expect(await session.runAsync(postScript)).toBe(refusal);
+    // The page itself loaded into a frame, an empty frame of the page's origin, a frame of an origin of its own.
+    await session.runAsync(`
+      const done = arguments[0];
+      for (const [attribute, value] of [['src', '/index.html'], [], ['sandbox', 'allow-scripts']]) {
+        const frame = document.createElement('iframe');
+        frame.className = 'caller-probe';
+        if (attribute) frame.setAttribute(attribute, value);
+        document.body.append(frame);
+      }
+      setTimeout(done, 500);`);
+    const frames: unknown[] = [];
+    try {
+      for (const id of [0, 1, 2]) {
+        await session.command('POST', '/frame', { id });
+        const where = await session.run<string>(`return window.origin + ' ' + location.href`);
+        const bridge = await session.run<boolean>(`return window.__tessalineHost !== undefined`);
+        frames.push([where, bridge, await session.runAsync(postScript)]);
+        await session.command('POST', '/frame', { id: null });
+      }
+    } finally {
+      await session.command('POST', '/frame', { id: null });
+      await session.run(`document.querySelectorAll('.caller-probe').forEach((frame) => frame.remove())`);
+    }
+    expect(frames).toEqual([
+      ['tessaline://localhost tessaline://localhost/index.html', false, refusal],
+      ['tessaline://localhost about:blank', false, refusal],
+      ['null about:blank', false, refusal],
+    ]);
+    expect(await invoke('fs|exists', { path: '', baseDir: 'appdata' })).toBe('ok: true');
+  });
+
+  it('answers every hostile call with an error and goes on answering', async () => {
+    const outside = join(dataHome, 'outside');
+    mkdirSync(outside);
+    writeFileSync(join(outside, 'secret.txt'), 'secret');
+    symlinkSync(outside, join(appData, 'escape'));
+    const answers = await session.runAsync<string[]>(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tessaline;
+      const answer = (posted) => channel.postMessage(posted).then((value) => 'ok: ' + value, (error) => error.message);
+      const call = (cmd, args) =>
+        window.__tessalineHost.invoke(cmd, args).then((value) => 'ok: ' + value, (error) => error.message);
+      const exists = { path: '', baseDir: 'appdata' };
+      (async () => done([
+        await answer('['.repeat(1000000) + ']'.repeat(1000000)),
+        await answer('{"cmd":"fs|exists","args":' + '['.repeat(200000) + ']'.repeat(200000) + '}'),
+        await call('fs|exists\\u0000', exists),
+        await call('fs|write_text_file', { path: 'probe/nul.txt\\u0000/../../x', baseDir: 'appdata', data: '' }),
+        await call('fs|write_text_file', { path: 'probe/junk.txt', baseDir: 'appdata', data: 'not base64!' }),
+        await call('fs|write_text_file', { path: 'escape/secret.txt', baseDir: 'appdata', data: btoa('overwritten') }),
+        await call('fs|read_text_file', { path: 'escape/secret.txt', baseDir: 'appdata' }),
+        await call('fs|mkdir', { path: 'escape/new', baseDir: 'appdata', recursive: true }),
+        await call('fs|exists', exists),
+      ]))();`);
+    const escape = join(appData, 'escape');
+    expect(answers).toEqual([
+      'a call may nest at most 64 levels deep',
+      'a call may nest at most 64 levels deep',
+      'Command fs|exists\\0 not allowed by ACL',
+      'forbidden path: probe/nul.txt\\0/../../x',
+      `cannot write ${join(appData, 'probe/junk.txt')}: the data is not base64`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/secret.txt`,
+      `forbidden path: ${escape}/new`,
+      'ok: true',
+    ]);
+    expect(readFileSync(join(outside, 'secret.txt'), 'utf8')).toBe('secret');
+    expect(readdirSync(outside)).toEqual(['secret.txt']);
+    expect(existsSync(join(appData, 'probe/junk.txt'))).toBe(false);
   });
 
   it('refuses a message box and every operation outside the grant', async () => {
@@ -238,15 +335,15 @@ describe('the desktop program', () => {
 
   describe('the save dialog', () => {
     // Opens the page's save dialog; with write set, writes to the chosen path and reports what followed.
-    const saveFromPage = (write: boolean) =>
+    const saveFromPage = (write: boolean, name = 'Book.md') =>
       session.runAsync<unknown>(
         `
-        const [dialogModule, fileModule, write, done] = arguments;
+        const [dialogModule, fileModule, write, name, done] = arguments;
         (async () => {
           const pick = (module, name) => Object.values(module).find((value) => typeof value?.[name] === 'function');
           const dialog = pick(await import(dialogModule), 'save');
           const files = pick(await import(fileModule), 'writeTextFile');
-          const path = await dialog.save({ defaultPath: 'Book.md', filters: [{ name: 'MD', extensions: ['md'] }] });
+          const path = await dialog.save({ defaultPath: name, filters: [{ name: 'MD', extensions: ['md'] }] });
           if (!write || !path) return done({ path });
           await files.writeTextFile(path, 'first', {});
           await files.writeTextFile(path, 'second', {});
@@ -257,6 +354,7 @@ describe('the desktop program', () => {
         assets.dialogModule,
         assets.fileModule,
         write,
+        name,
       );
     const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
     async function dialogWindow(): Promise<string> {
@@ -271,6 +369,13 @@ describe('the desktop program', () => {
       return found;
     }
 
+    it('opens in the Documents folder before anything is saved', async () => {
+      const answer = saveFromPage(false);
+      await dialogWindow();
+      xdotool('key', 'Return');
+      expect(await answer).toEqual({ path: join(documents, 'Book.md') });
+    });
+
     it('lets the page write, again and again, exactly the path the user chose, and nothing beside it', async () => {
       const chosen = join(dataHome, 'Book.md');
       const answer = saveFromPage(true);
@@ -280,6 +385,15 @@ describe('the desktop program', () => {
       xdotool('key', 'Return');
       expect(await answer).toEqual({ path: chosen, back: 'second', beside: `forbidden path: ${chosen}.bak` });
       expect(readFileSync(chosen, 'utf8')).toBe('second');
+      // Each write replaced the file through a temporary one beside it, which is gone.
+      expect(readdirSync(dataHome).filter((name) => name.startsWith('.'))).toEqual([]);
+    });
+
+    it('then opens in the folder of the last file saved', async () => {
+      const answer = saveFromPage(false, 'Notes.md');
+      await dialogWindow();
+      xdotool('key', 'Return');
+      expect(await answer).toEqual({ path: join(dataHome, 'Notes.md') });
     });
 
     it('answers nothing when the user cancels', async () => {
@@ -302,45 +416,131 @@ describe('the desktop program', () => {
   });
 });
 
-describe('launching the program twice', () => {
-  it('gives two independent processes, each with its own window', async () => {
-    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-twice-'));
-    const env = { ...process.env, XDG_DATA_HOME: dataHome };
-    const programs = [
-      spawn(program, [], { env, stdio: 'ignore' }),
-      spawn(program, [], { env, stdio: 'ignore' }),
-    ];
+describe('closing a session', () => {
+  // The processes that run on a data folder: the program and the web engine's, which inherit its environment.
+  const runningOn = (dataHome: string) =>
+    readdirSync('/proc').filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`XDG_DATA_HOME=${dataHome}`);
+      } catch {
+        return false;
+      }
+    });
+
+  it.each([
+    ['as the driver asks', false],
+    ['when the driver is gone and cannot be asked', true],
+  ])('ends the program and the web engine’s processes %s', async (_, driverGone) => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-close-'));
     try {
-      const windows = () =>
-        spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaline$'], { encoding: 'utf8' })
-          .stdout.trim()
-          .split('\n')
-          .filter(Boolean);
-      await waitFor(() => windows().length === 2, 'two windows');
-      expect(programs.every((child) => child.exitCode === null)).toBe(true);
+      const session = await startSession(automationProgram, { XDG_DATA_HOME: dataHome });
+      await waitFor(() => runningOn(dataHome).length >= 3, 'the program and its web processes');
+      const program = session.pid();
+      expect(readlinkSync(`/proc/${program}/exe`)).toBe(automationProgram);
+      if (driverGone) {
+        const driver = Number(readFileSync(`/proc/${program}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+        process.kill(driver, 'SIGKILL');
+      }
+      await session.close();
+      expect(runningOn(dataHome)).toEqual([]);
     } finally {
-      // Wait for both to be gone: a program still starting up would write into the folder being removed.
-      await Promise.all(
-        programs.map(
-          (child) =>
-            new Promise((gone) => {
-              if (child.exitCode !== null || child.signalCode !== null) return gone(null);
-              child.once('exit', gone);
-              child.kill();
-            }),
-        ),
-      );
       rmSync(dataHome, { recursive: true, force: true });
     }
   });
 });
 
+describe('launching the program a second time on the same data folder', () => {
+  const homes: string[] = [];
+  const children: ChildProcess[] = [];
+  const launch = (dataHome: string, binary = program) => {
+    const child = spawn(binary, [], {
+      env: { ...process.env, XDG_DATA_HOME: dataHome },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    children.push(child);
+    return child;
+  };
+  const ended = (child: ChildProcess) =>
+    new Promise<number | null>((done) => {
+      if (child.exitCode !== null || child.signalCode !== null) return done(child.exitCode);
+      child.once('exit', (code) => done(code));
+    });
+  const dataHome = () => {
+    const made = mkdtempSync(join(tmpdir(), 'tessaline-twice-'));
+    homes.push(made);
+    return made;
+  };
+  // The window of the process shown on the screen, as xdotool names it.
+  const windowOf = (child: ChildProcess) =>
+    spawnSync(
+      'xdotool',
+      ['search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Tessaline$'],
+      { encoding: 'utf8' },
+    ).stdout.trim();
+  // The uppermost main-window-sized window: xwininfo lists the root's children from the top down.
+  const topWindow = () => {
+    const listed = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+    const top = listed.match(/^\s+(0x[0-9a-f]+) "Tessaline": .* 1320x860\+/m);
+    return top ? String(Number(top[1])) : '';
+  };
+
+  afterAll(async () => {
+    // Wait for all to be gone: a program still starting up would write into the folder being removed.
+    for (const child of children) {
+      const gone = ended(child);
+      child.kill();
+      await gone;
+    }
+    for (const home of homes) rmSync(home, { recursive: true, force: true });
+  });
+
+  it('brings the running program’s window to the front and ends, leaving the project to it', async () => {
+    const shared = dataHome();
+    const first = launch(shared);
+    await waitFor(() => windowOf(first) !== '', 'the first window');
+    await waitFor(() => existsSync(join(shared, appId, 'projects/main/snaps')), 'the project folders');
+    const other = launch(dataHome());
+    await waitFor(() => windowOf(other) !== '' && topWindow() === windowOf(other), 'another window on top');
+
+    const second = launch(shared);
+    expect(await ended(second)).toBe(0);
+    await waitFor(() => topWindow() === windowOf(first), 'the first window on top');
+    expect(execFileSync('xdotool', ['getwindowfocus', 'getwindowpid'], { encoding: 'utf8' }).trim()).toBe(
+      String(first.pid),
+    );
+    expect(first.exitCode).toBe(null);
+  });
+
+  it('says that Tessaline is already running where it cannot reach the running one, and touches nothing', async () => {
+    const appData = join(dataHome(), appId);
+    mkdirSync(appData, { recursive: true });
+    const lockFile = join(appData, 'instance.lock');
+    // Another holder of the lock that answers no one.
+    const holder = spawn('flock', [lockFile, 'sleep', '120'], { stdio: 'ignore' });
+    children.push(holder);
+    await waitFor(() => spawnSync('flock', ['-n', lockFile, 'true']).status !== 0, 'the lock to be held');
+
+    const second = launch(dirname(appData));
+    let stderr = '';
+    second.stderr!.on('data', (chunk) => (stderr += chunk));
+    let dialog = '';
+    await waitFor(() => (dialog = windowOf(second)) !== '', 'the message');
+    execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
+    execFileSync('xdotool', ['key', 'Return']);
+    expect(await ended(second)).toBe(1);
+    expect(stderr).toContain('Tessaline is already running.');
+    expect(readdirSync(appData)).toEqual(['instance.lock']);
+  });
+});
+
 describe('starting without a display', () => {
   it('reports the failure on standard error and aborts before any window', () => {
-    const env = { ...process.env };
+    const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-nodisplay-'));
+    const env: NodeJS.ProcessEnv = { ...process.env, XDG_DATA_HOME: dataHome };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     const result = spawnSync(program, [], { env, encoding: 'utf8', timeout: 20_000 });
+    rmSync(dataHome, { recursive: true, force: true });
     expect(result.signal).toBe('SIGABRT');
     expect(result.stderr).toContain('error while running Tessaline: ');
   });

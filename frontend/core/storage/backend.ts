@@ -4,7 +4,7 @@ import type { BackendKind, ProjectData, ProjectMeta, Snapshot } from '../types';
 /** The project's storage key: the browser-storage key and the database document's name. */
 export const projectKey = 'proj-main';
 
-/** Put in front of every browser-storage key. */
+/** Put in front of every browser-storage key: not the product's name, kept because stored projects are found by it. */
 export const storageKeyPrefix = 'mirel:';
 
 /** Where the project is kept; every operation answers with a promise and never throws at the call. */

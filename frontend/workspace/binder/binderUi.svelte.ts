@@ -1,4 +1,5 @@
 // The Binder's own interface state: expand state, dragging, drop hints, the open action menu, narrow mode.
+import { createContext } from 'svelte';
 import { childrenOf, parentOf, rootParent } from '../../core/tree';
 import type { ProjectMeta } from '../../core/types';
 
@@ -35,6 +36,9 @@ export const binderUi: BinderUiState = $state({
   menu: null,
   narrow: false,
 });
+
+/** Tell the rows whether the pane shows the tree, not results: a row's rename field shows only then. */
+export const [treeShown, setTreeShown] = createContext<() => boolean>();
 
 /** Tell whether a row shows its children: its explicit state, else open for the two upper levels. */
 export function isExpanded(id: string, depth: number): boolean {

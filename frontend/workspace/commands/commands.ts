@@ -1,6 +1,6 @@
 // The command list that the palette offers, and the window's global shortcuts.
 import { tick } from 'svelte';
-import { saveNow, store } from '../../core/store.svelte';
+import { flushEdits, saveNow, store } from '../../core/store.svelte';
 import { createNode, emptyTrash, selectNode } from '../../core/nodeops';
 import { takeSnapshot } from '../../core/settings';
 import type { ViewMode } from '../../core/types';
@@ -75,28 +75,24 @@ const altViews: Record<string, ViewMode> = { Digit1: 'write', Digit2: 'cards', D
 /** Answer the program's global shortcuts; only a matched key loses its default action. */
 export function globalKeydown(event: KeyboardEvent): void {
   if (!store.ready) return;
+  const action = shortcutOf(event);
+  if (!action) return;
+  event.preventDefault();
+  // The key may take down the editor it was pressed in: its last typing goes to the store first.
+  flushEdits();
+  action();
+}
+
+function shortcutOf(event: KeyboardEvent): (() => void) | null {
   const mod = event.ctrlKey || event.metaKey;
   const char = event.key.toLowerCase();
-  if (mod && char === 'k') {
-    event.preventDefault();
-    store.paletteOpen = !store.paletteOpen;
-  } else if (mod && char === 's') {
-    event.preventDefault();
-    void saveNow();
-  } else if (event.key === 'Escape' && store.compose) {
-    event.preventDefault();
-    store.compose = false;
-  } else if (event.altKey && !mod) {
-    const view = altViews[event.code];
-    if (view) {
-      event.preventDefault();
-      showView(view);
-    } else if (event.code === 'KeyN') {
-      event.preventDefault();
-      createNode('text');
-    } else if (event.code === 'KeyF') {
-      event.preventDefault();
-      store.compose = !store.compose;
-    }
-  }
+  if (mod && char === 'k') return () => (store.paletteOpen = !store.paletteOpen);
+  if (mod && char === 's') return () => void saveNow();
+  if (event.key === 'Escape' && store.compose) return () => (store.compose = false);
+  if (!event.altKey || mod) return null;
+  const view = altViews[event.code];
+  if (view) return () => showView(view);
+  if (event.code === 'KeyN') return () => createNode('text');
+  if (event.code === 'KeyF') return () => (store.compose = !store.compose);
+  return null;
 }

@@ -2,12 +2,27 @@
 import type { Editor, Extensions } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
-import StarterKit from '@tiptap/starter-kit';
-import Typography from '@tiptap/extension-typography';
+import Blockquote from '@tiptap/extension-blockquote';
+import Bold from '@tiptap/extension-bold';
+import Document from '@tiptap/extension-document';
+import HardBreak from '@tiptap/extension-hard-break';
+import Heading from '@tiptap/extension-heading';
+import HorizontalRule from '@tiptap/extension-horizontal-rule';
+import Italic from '@tiptap/extension-italic';
+import { BulletList, ListItem, ListKeymap, OrderedList } from '@tiptap/extension-list';
+import Paragraph from '@tiptap/extension-paragraph';
 import Placeholder from '@tiptap/extension-placeholder';
+import Strike from '@tiptap/extension-strike';
+import Text from '@tiptap/extension-text';
+import Typography from '@tiptap/extension-typography';
+import Underline from '@tiptap/extension-underline';
+import { Dropcursor, Gapcursor, TrailingNode, UndoRedo } from '@tiptap/extensions';
+import { glideTarget, glideTo, stopGlide } from './glide';
 
 /** Quiet time after the last change before the text goes to the store. */
 export const editFlushDelay = 300;
+/** The longest a change waits for that quiet time while typing goes on. */
+export const editFlushMaxWait = 1000;
 /** Where typewriter scrolling holds the caret, as a share of the scroll container's height. */
 export const typewriterLine = 0.45;
 /** A caret offset of this many pixels or less is left alone. */
@@ -21,8 +36,27 @@ export const parseOptions = { preserveWhitespace: true } as const;
 
 /** Build the extension list of a document editor showing the given placeholder. */
 export function editorExtensions(placeholder: string): Extensions {
+  // The order settles ties between extensions of one priority (keys, input rules): TipTap's starter kit's.
   return [
-    StarterKit.configure({ heading: { levels: [1, 2, 3] }, link: false, code: false, codeBlock: false }),
+    Bold,
+    Blockquote,
+    BulletList,
+    Document,
+    Dropcursor,
+    Gapcursor,
+    HardBreak,
+    Heading.configure({ levels: [1, 2, 3] }),
+    UndoRedo,
+    HorizontalRule,
+    Italic,
+    ListItem,
+    ListKeymap,
+    OrderedList,
+    Paragraph,
+    Strike,
+    Text,
+    Underline,
+    TrailingNode,
     Typography,
     Placeholder.configure({ placeholder }),
   ];
@@ -34,18 +68,31 @@ export function documentText(editor: Editor): string {
   return editor.isEmpty ? '' : editor.getHTML();
 }
 
-/** Scroll the enclosing `data-scroll` container so the caret sits on the typewriter line. */
-export function typewriterScroll(editor: Editor): void {
+/**
+ * Scroll the enclosing `data-scroll` container so the caret sits on the typewriter line: gliding
+ * after a pause, at once while an earlier glide still runs. Gives false, leaving the scroll to
+ * ProseMirror, only when there is no such container.
+ */
+export function typewriterScroll(view: EditorView): boolean {
   try {
-    const caret = editor.view.coordsAtPos(editor.state.selection.from);
-    const container = editor.view.dom.closest('[data-scroll]');
-    if (!container) return;
+    const caret = view.coordsAtPos(view.state.selection.from);
+    const container = view.dom.closest('[data-scroll]');
+    if (!container) return false;
     const box = container.getBoundingClientRect();
     const offset = caret.top - (box.top + box.height * typewriterLine);
-    if (Math.abs(offset) > typewriterTolerance) container.scrollBy({ top: offset, behavior: 'smooth' });
+    const limit = container.scrollHeight - container.clientHeight;
+    const target = Math.min(Math.max(container.scrollTop + offset, 0), limit);
+    const heading = glideTarget(container);
+    if (heading !== null) {
+      // Restarting the glide on every key would leave the page trailing behind the writer.
+      if (Math.abs(target - heading) <= typewriterTolerance) return true;
+      stopGlide(container);
+      container.scrollTop = target;
+    } else if (Math.abs(offset) > typewriterTolerance) glideTo(container, target);
   } catch {
     // A position that cannot be measured (mid-layout, detached): leave the caret where it is.
   }
+  return true;
 }
 
 /**

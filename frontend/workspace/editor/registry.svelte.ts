@@ -33,16 +33,5 @@ export function bumpTick(): void {
   editorRegistry.tick++;
 }
 
-// Each mounted editor's hand-over of its pending change to the store.
-const pendingFlushes = new Set<() => void>();
-
-/** Register an editor's flush of its pending change; the returned function unregisters it. */
-export function addPendingFlush(flush: () => void): () => void {
-  pendingFlushes.add(flush);
-  return () => pendingFlushes.delete(flush);
-}
-
 /** Hand every mounted editor's pending change to the store now. */
-export function flushEditors(): void {
-  for (const flush of pendingFlushes) flush();
-}
+export { flushEdits as flushEditors } from '../../core/store.svelte';

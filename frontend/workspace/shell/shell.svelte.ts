@@ -1,5 +1,7 @@
 // The shell's own actions, shared by its header, its menu and the command list.
 import { backupJson, importBackup } from '../../core/backup';
+import { messageOf } from '../../core/failure';
+import { fileSafeTitle } from '../../core/filename';
 import { saveFileAs } from '../../core/savefile';
 import { store } from '../../core/store.svelte';
 import type { ViewMode } from '../../core/types';
@@ -49,12 +51,8 @@ export function applyNarrow(narrow: boolean): void {
 
 /** Name the backup file after the project title, without the characters file systems refuse. */
 export function backupFileName(title: string): string {
-  return (title || 'Project').replace(/[\\/:*?"<>|]+/g, '') + ' backup.json';
-}
-
-function messageOf(error: unknown): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' ? message : '';
+  // Unlike the compiled book's name, not trimmed and with no second fallback.
+  return fileSafeTitle(title || 'Project') + ' backup.json';
 }
 
 /** Export the whole project as a backup file of the user's choosing. */

@@ -216,9 +216,9 @@ describe('installing a project', () => {
 it('keeps "saving" while a change waits behind a write of the same document, and guards leaving', async () => {
   const { core, backend, id } = await openedPage();
   let finish!: () => void;
-  vi.spyOn(backend, 'saveContent').mockImplementationOnce(
-    () => new Promise<void>((resolve) => (finish = resolve)),
-  );
+  const saveContent = vi
+    .spyOn(backend, 'saveContent')
+    .mockImplementationOnce(() => new Promise<void>((resolve) => (finish = resolve)));
   const leave = () => {
     const event = new Event('beforeunload', { cancelable: true });
     window.dispatchEvent(event);
@@ -232,7 +232,14 @@ it('keeps "saving" while a change waits behind a write of the same document, and
   await vi.advanceTimersByTimeAsync(0);
   expect(core.store.save.state).toBe('saving');
   expect(leave()).toBe(true);
-  await vi.advanceTimersByTimeAsync(900);
+  // Other writes end meanwhile (the outline's, due sooner): none of them may report the project saved.
+  const saveMeta = vi.spyOn(backend, 'saveMeta');
+  while (saveContent.mock.calls.length === 1) {
+    expect([core.store.save.state, leave()]).toEqual(['saving', true]);
+    await vi.advanceTimersToNextTimerAsync();
+  }
+  expect(saveMeta).toHaveBeenCalled();
+  await vi.advanceTimersByTimeAsync(0);
   expect(core.store.save.state).toBe('saved');
   expect(leave()).toBe(false);
 });
@@ -328,4 +335,68 @@ it('drops a text typed into a project that a backup has since replaced', async (
     html: '<p>one</p>',
   });
   expect(core.store.save.state).toBe('saved');
+});
+
+describe('changes that keep coming', () => {
+  it('writes a document changed every 500 ms at least every 1.5 s, and its last text 900 ms after the last change', async () => {
+    const { core, backend, id } = await openedPage();
+    const writes: [number, string][] = [];
+    vi.spyOn(backend, 'saveContent').mockImplementation(
+      async (_, html) => void writes.push([Date.now(), html]),
+    );
+    const start = Date.now();
+    for (let step = 1; step <= 11; step++) {
+      core.setContent(id('One'), `<p>${step}</p>`);
+      await vi.advanceTimersByTimeAsync(500);
+    }
+    await vi.advanceTimersByTimeAsync(400);
+    expect(writes.map(([at, html]) => [at - start, html])).toEqual([
+      [1500, '<p>3</p>'],
+      [3000, '<p>6</p>'],
+      [4500, '<p>9</p>'],
+      [5900, '<p>11</p>'],
+    ]);
+  });
+
+  it('counts a change an editor still holds as pending, for the header and the guard', async () => {
+    const { core, id } = await openedPage();
+    const leave = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    const handOver = () => {
+      core.setContent(id('One'), '<p>held</p>');
+      core.releaseEdit(handOver);
+    };
+    core.setContent(id('Two'), '<p>written</p>');
+    core.holdEdit(handOver);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(core.store.save.state).toBe('saving');
+    expect(leave()).toBe(true);
+    handOver();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(core.store.save.state).toBe('saved');
+    expect(leave()).toBe(false);
+  });
+
+  it.each([
+    ['hidden', () => document.dispatchEvent(new Event('visibilitychange'))],
+    ['closed', () => window.dispatchEvent(new Event('pagehide'))],
+  ])('writes what is pending to browser storage within the event when the page is %s', async (_, leave) => {
+    const { core, id } = await openedPage();
+    vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    const handOver = () => {
+      core.setContent(id('One'), '<p>held by the editor</p>');
+      core.releaseEdit(handOver);
+    };
+    core.setContent(id('Two'), '<p>waiting</p>');
+    core.holdEdit(handOver);
+    leave();
+    expect(JSON.parse(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)!).html).toBe(
+      '<p>held by the editor</p>',
+    );
+    expect(JSON.parse(localStorage.getItem(`mirel:proj-main/doc/${id('Two')}`)!).html).toBe('<p>waiting</p>');
+    expect(JSON.parse(localStorage.getItem('mirel:proj-main')!).nodes[id('One')].words).toBe(4);
+  });
 });

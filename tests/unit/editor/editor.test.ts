@@ -9,6 +9,7 @@ import {
   revealCaret,
   typewriterScroll,
 } from '../../../frontend/workspace/editor/config';
+import { glideTarget } from '../../../frontend/workspace/editor/glide';
 import {
   bumpTick,
   editorRegistry,
@@ -169,40 +170,84 @@ describe('active editor registry', () => {
 });
 
 describe('typewriter scrolling', () => {
-  /** Put a fake editor's caret at the given top inside a 1000 px container starting at 0. */
-  function caretAt(top: number) {
+  /** A 1000 px container at the screen's top, scrolled to 1000 px of 5000, holding a fake editor. */
+  function page() {
     const container = document.createElement('div');
     container.setAttribute('data-scroll', '');
     const dom = container.appendChild(document.createElement('div'));
     container.getBoundingClientRect = () => ({ top: 0, height: 1000 }) as DOMRect;
-    container.scrollBy = vi.fn();
-    const editor = { view: { dom, coordsAtPos: () => ({ top }) }, state: { selection: { from: 1 } } };
-    typewriterScroll(editor as unknown as Editor);
-    return container.scrollBy as ReturnType<typeof vi.fn>;
+    Object.defineProperty(container, 'clientHeight', { value: 1000 });
+    Object.defineProperty(container, 'scrollHeight', { value: 5000 });
+    container.scrollTop = 1000;
+    let top = 0;
+    const view = { dom, coordsAtPos: () => ({ top }), state: { selection: { from: 1 } } };
+    /** Run typewriter scrolling with the caret at the given top. */
+    const caretAt = (caretTop: number) => {
+      top = caretTop;
+      return typewriterScroll(view as unknown as EditorView);
+    };
+    return { container, caretAt };
   }
 
+  afterEach(() => vi.useRealTimers());
+
   it.each([446, 454, 450])('leaves a caret at %d px, within 4 px of the 45 % line', (top) => {
-    expect(caretAt(top)).not.toHaveBeenCalled();
+    const { container, caretAt } = page();
+    caretAt(top);
+    expect(glideTarget(container)).toBeNull();
   });
 
   it.each([
-    [455, 5],
-    [445, -5],
-  ])('scrolls a caret at %d px by %d px', (top, offset) => {
-    expect(caretAt(top)).toHaveBeenCalledWith({ top: offset, behavior: 'smooth' });
+    [455, 1005],
+    [445, 995],
+    [5000, 4000],
+  ])('glides a caret at %d px to the line, the container to %d px at most its end', (top, target) => {
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'performance'] });
+    const { container, caretAt } = page();
+    caretAt(top);
+    expect(glideTarget(container)).toBe(target);
+    vi.advanceTimersByTime(100);
+    expect(container.scrollTop).not.toBe(1000);
+    vi.advanceTimersByTime(200);
+    expect(container.scrollTop).toBe(target);
+    expect(glideTarget(container)).toBeNull();
+  });
+
+  it('jumps to a new line typed while it still glides, and glides on for the same line', () => {
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'performance'] });
+    const { container, caretAt } = page();
+    caretAt(500);
+    vi.advanceTimersByTime(50);
+    const midway = container.scrollTop;
+    // The same caret measured again for the same key, the glide having moved it up meanwhile.
+    caretAt(500 - (midway - 1000));
+    expect(container.scrollTop).toBe(midway);
+    expect(glideTarget(container)).toBe(1050);
+    caretAt(500 - (midway - 1000) + 50);
+    expect(container.scrollTop).toBe(1100);
+    expect(glideTarget(container)).toBeNull();
+  });
+
+  it('leaves the page to a writer who scrolls while it glides', () => {
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'performance'] });
+    const { container, caretAt } = page();
+    caretAt(950);
+    vi.advanceTimersByTime(50);
+    container.scrollTop = 200;
+    vi.advanceTimersByTime(300);
+    expect(container.scrollTop).toBe(200);
+    expect(glideTarget(container)).toBeNull();
   });
 
   it('ignores a caret that cannot be measured', () => {
-    const editor = {
-      view: {
-        dom: document.createElement('div'),
-        coordsAtPos: () => {
-          throw new Error('no layout');
-        },
+    const view = {
+      dom: document.createElement('div'),
+      coordsAtPos: () => {
+        throw new Error('no layout');
       },
       state: { selection: { from: 1 } },
     };
-    expect(() => typewriterScroll(editor as unknown as Editor)).not.toThrow();
+    expect(() => typewriterScroll(view as unknown as EditorView)).not.toThrow();
   });
 });
 

@@ -201,6 +201,30 @@ describe('the Binder pane', () => {
     }
   });
 
+  it('puts a document made while results show under renaming, its field shown and focused once the query is cleared', async () => {
+    enter(field(), 'boats', 'input');
+    (field() as HTMLInputElement).focus();
+    [...pane.querySelectorAll<HTMLButtonElement>('.foot button')]
+      .find((button) => button.textContent === 'Document')!
+      .click();
+    flushSync();
+    await Promise.resolve();
+    expect(store.renaming).not.toBeNull();
+    expect(pane.querySelector('.rename')).toBeNull();
+    expect(document.activeElement).toBe(field());
+    enter(field(), '', 'input');
+    flushSync();
+    await Promise.resolve();
+    const rename = pane.querySelector<HTMLInputElement>('.rename')!;
+    expect(document.activeElement).toBe(rename);
+    expect([rename.value, rename.selectionStart, rename.selectionEnd]).toEqual(['Untitled', 0, 8]);
+    enter(rename, 'Harbour', 'input');
+    rename.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    flushSync();
+    expect(store.search).toBe('');
+    expect(store.meta!.nodes[store.selected!].title).toBe('Harbour');
+  });
+
   it('works the list out again when a text, title or note changes while a query is entered', () => {
     enter(field(), 'fish', 'input');
     expect(listed()).toEqual(['Market']);
