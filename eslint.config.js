@@ -16,6 +16,8 @@ export default ts.config(
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true, varsIgnorePattern: '^_' }],
       // Timers, chains and caches are kept out of the reactive graph on purpose.
       'svelte/prefer-svelte-reactivity': 'off',
+      // Lists update their rows in place; a key would change which element keeps the focus.
+      'svelte/require-each-key': 'off',
     },
   },
   {

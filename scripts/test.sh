@@ -7,7 +7,9 @@ cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
 
 npm run format:check
+npm run lint
 npm run check
+find src tests/host \( -name '*.cpp' -o -name '*.h' \) -exec clang-format --dry-run --Werror {} +
 # The browser tests run after the unit tests, so that neither slows the other down.
 npx vitest run --project unit
 npx vitest run --project e2e

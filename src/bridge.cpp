@@ -18,7 +18,8 @@ namespace {
 std::string bridge_script(std::string_view key) {
   return R"js(
 (() => {
-  const key = ')js" + std::string(key) + R"js(';
+  const key = ')js" +
+         std::string(key) + R"js(';
   const channel = window.webkit.messageHandlers.tessaline;
   const post = channel.postMessage.bind(channel);
   const stringify = JSON.stringify;

@@ -67,8 +67,9 @@ async function saveThroughHost(
   } catch (error) {
     const code = (error as { code?: unknown } | null)?.code;
     if (code === 'declined') return 'declined';
-    if (code === 'rate_limited') throw new Error('A save prompt is already open. Finish it, then try again.');
-    throw new Error('Saving files is not available here.');
+    if (code === 'rate_limited')
+      throw new Error('A save prompt is already open. Finish it, then try again.', { cause: error });
+    throw new Error('Saving files is not available here.', { cause: error });
   }
 }
 

@@ -213,8 +213,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < assets.size(); ++i)
     out << "constexpr std::uint8_t asset_" << i << "[] = " << byte_array(assets[i].compressed) << ";\n";
   out << "\nconstexpr AssetEntry entries[] = {\n";
-  for (size_t i = 0; i < assets.size(); ++i)
-    out << "    {" << quoted(assets[i].key) << ", asset_" << i << "},\n";
+  for (size_t i = 0; i < assets.size(); ++i) out << "    {" << quoted(assets[i].key) << ", asset_" << i << "},\n";
   out << "};\n\nconstexpr std::string_view global_hashes[] = {\n";
   for (const auto& hash : hashes) out << "    " << quoted(hash) << ",\n";
   out << "};\n\nconstexpr PageHashes page_hashes[] = {{\"/index.html\", {}}};\n\n"

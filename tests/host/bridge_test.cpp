@@ -27,19 +27,19 @@ TEST_P(CallerCheck, TakesOnlyTheKeyedCallOfADocumentAtThePagesAddress) {
   EXPECT_EQ(from_page_document(address, sent, key), from_page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Callers, CallerCheck,
-    testing::Values(CallerCase{"tessaline://localhost/index.html", key, true},
-                    CallerCase{"tessaline://localhost", key, true},
-                    // A frame, or any script that posts to the channel itself, has no key.
-                    CallerCase{"tessaline://localhost/index.html", nullptr, false},
-                    CallerCase{"tessaline://localhost/index.html", "", false},
-                    CallerCase{"tessaline://localhost/index.html", "0123456789abcdef0123456789abcdeF", false},
-                    CallerCase{"tessaline://localhost/index.html", "0123456789abcdef", false},
-                    // The key does not make another page the page.
-                    CallerCase{"https://example.com/", key, false},
-                    CallerCase{"tessaline://localhost.example.com/index.html", key, false},
-                    CallerCase{"blob:tessaline://localhost/5f0c", key, false},
-                    CallerCase{"about:blank", key, false}, CallerCase{nullptr, key, false}));
+INSTANTIATE_TEST_SUITE_P(Callers, CallerCheck,
+                         testing::Values(CallerCase{"tessaline://localhost/index.html", key, true},
+                                         CallerCase{"tessaline://localhost", key, true},
+                                         // A frame, or any script that posts to the channel itself, has no key.
+                                         CallerCase{"tessaline://localhost/index.html", nullptr, false},
+                                         CallerCase{"tessaline://localhost/index.html", "", false},
+                                         CallerCase{"tessaline://localhost/index.html",
+                                                    "0123456789abcdef0123456789abcdeF", false},
+                                         CallerCase{"tessaline://localhost/index.html", "0123456789abcdef", false},
+                                         // The key does not make another page the page.
+                                         CallerCase{"https://example.com/", key, false},
+                                         CallerCase{"tessaline://localhost.example.com/index.html", key, false},
+                                         CallerCase{"blob:tessaline://localhost/5f0c", key, false},
+                                         CallerCase{"about:blank", key, false}, CallerCase{nullptr, key, false}));
 
 }  // namespace

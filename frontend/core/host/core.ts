@@ -18,6 +18,6 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   try {
     return (await bridge.invoke(cmd, args)) as T;
   } catch (error) {
-    throw new Error(error instanceof Error ? error.message : String(error));
+    throw new Error(error instanceof Error ? error.message : String(error), { cause: error });
   }
 }
