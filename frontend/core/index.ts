@@ -18,4 +18,5 @@ export * from './settings';
 export * from './savefile';
 export * from './sanitize';
 export * from './compile';
+export * from './keep';
 export * from './backup';

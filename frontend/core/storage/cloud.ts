@@ -1,8 +1,8 @@
 // The embedding host's database backend: the project as one document per user, with one
 // sub-collection of document texts and one of snapshot lists.
 import type { Contents, ProjectMeta, Snapshot, SnapshotMap } from '../types';
-import { plainCopy, projectKey, storedHtml, type StorageBackend } from './backend';
-import { queueWrite, type WriteChains } from './chain';
+import { otherName, plainCopy, projectKey, storedHtml, type StorageBackend } from './backend';
+import { queueWhole, queueWrite, type WriteChains } from './chain';
 
 /** A stored document as a query returns it. */
 export interface CloudStoredDocument {
@@ -31,6 +31,13 @@ export interface CloudDatabase {
 
 // The most documents one load asks for per sub-collection.
 const loadLimit = 1000;
+// How many calls of a whole write are in flight at once.
+const batchSize = 8;
+
+async function inBatches<T>(items: T[], work: (item: T) => Promise<unknown>): Promise<void> {
+  for (let i = 0; i < items.length; i += batchSize)
+    await Promise.all(items.slice(i, i + batchSize).map(work));
+}
 
 /** Run call, and once more after a short random wait when the database says it is unavailable. */
 export async function retryOnce<T>(call: () => Promise<T>): Promise<T> {
@@ -48,6 +55,7 @@ export function createCloudBackend(db: CloudDatabase, uid: string): StorageBacke
   const project = db.doc(`data/users/${uid}/${projectKey}`);
   const docs = project.collection('docs');
   const snapLists = project.collection('snaps');
+  const backups = project.collection('backups');
   const chains: WriteChains = new Map();
 
   function write(key: string, call: () => Promise<unknown>): Promise<void> {
@@ -74,6 +82,36 @@ export function createCloudBackend(db: CloudDatabase, uid: string): StorageBacke
         if (Array.isArray(list)) snaps[doc.id] = plainCopy(list as Snapshot[]);
       }
       return { meta, contents, snaps };
+    },
+    saveProject(whole, gone) {
+      const { meta, contents, snaps } = plainCopy(whole);
+      const removed = gone.filter((id) => !meta.nodes[id]);
+      // The documents first and the outline last: until the outline is replaced the earlier
+      // project is the stored one; what only it named goes after.
+      return queueWhole(chains, async () => {
+        await inBatches(Object.entries(contents), ([id, html]) =>
+          retryOnce(() => docs.doc(id).set({ html })),
+        );
+        await inBatches(Object.entries(snaps ?? {}), ([id, list]) =>
+          retryOnce(() => snapLists.doc(id).set({ list })),
+        );
+        await retryOnce(() => project.set(meta));
+        await inBatches(removed, (id) =>
+          Promise.all([retryOnce(() => docs.doc(id).delete()), retryOnce(() => snapLists.doc(id).delete())]),
+        );
+      });
+    },
+    async keepCopy(name, text) {
+      try {
+        let kept = name;
+        for (let n = 2; (await retryOnce(() => backups.doc(kept).get())).exists; n++)
+          kept = otherName(name, n);
+        await retryOnce(() => backups.doc(kept).set({ name: kept, text }));
+        return kept;
+      } catch {
+        // Too large for one document, or no room in the account.
+        return null;
+      }
     },
     saveMeta: (meta) => write('meta', () => project.set(meta)),
     saveContent: (id, html) => write(`d/${id}`, () => docs.doc(id).set({ html })),
