@@ -269,55 +269,78 @@ describe('a whole write cut off part-way', () => {
     return { earlier, next, backup };
   }
 
-  /** Open what the files hold in a fresh page, as a start after the crash does. */
-  async function startOn(files: Map<string, string>) {
-    env.files = memoryFileService(files).fs;
-    const core = await page();
-    await core.openProject();
-    return core;
+  /** Storage that the page reaches, kept across pages, and cut off after a number of calls. */
+  interface Medium {
+    snapshot(): unknown;
+    attach(saved: unknown): { calls: () => number; crashAfter: (calls: number) => void };
   }
 
-  it('always starts again as the earlier project or the new one, whole, wherever it stopped', async () => {
-    window.__tessalineHost = { invoke: async () => null };
-    const { earlier, next, backup } = projects();
-    const disk = memoryFileService();
-    env.files = disk.fs;
-    const first = await page();
-    await first.openProject();
-    await first.startProject({ meta: earlier.meta, contents: earlier.contents });
-    const stored = new Map(disk.files);
+  const media: Record<'disk' | 'cloud', Medium> = {
+    disk: {
+      snapshot: () => new Map(memoryFiles),
+      attach(saved) {
+        window.__tessalineHost = { invoke: async () => null };
+        memoryFiles = saved as Map<string, string>;
+        const disk = memoryFileService(memoryFiles);
+        env.files = disk.fs;
+        return { calls: () => disk.log.length, crashAfter: disk.crashAfter };
+      },
+    },
+    cloud: {
+      snapshot: () => new Map(memoryDocs),
+      attach(saved) {
+        memoryDocs = saved as Map<string, unknown>;
+        const cloud = memoryDatabase(memoryDocs);
+        (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
+        return { calls: () => cloud.calls, crashAfter: cloud.crashAfter };
+      },
+    },
+  };
+  let memoryFiles = new Map<string, string>();
+  let memoryDocs = new Map<string, unknown>();
 
-    // How many file calls the replacement takes when nothing stops it.
-    const counted = memoryFileService(new Map(stored));
-    env.files = counted.fs;
-    const full = await page();
-    await full.openProject();
-    counted.log.length = 0;
-    await full.importBackup(backup);
-    const total = counted.log.length;
-    expect(total).toBeGreaterThan(10);
+  it.each(['disk', 'cloud'] as const)(
+    'always starts again in %s storage as the earlier project or the new one, whole, wherever it stopped',
+    async (kind) => {
+      const medium = media[kind];
+      const { earlier, next, backup } = projects();
+      medium.attach(new Map());
+      const first = await page();
+      await first.openProject();
+      await first.startProject({ meta: earlier.meta, contents: earlier.contents });
+      const stored = medium.snapshot();
 
-    const outcomes = new Set<string>();
-    for (let cut = 0; cut <= total; cut++) {
-      const files = new Map(stored);
-      const dying = memoryFileService(files);
-      env.files = dying.fs;
-      const core = await page();
-      await core.openProject();
-      dying.crashAfter(cut);
-      await core.importBackup(backup).catch(() => undefined);
-      await vi.runAllTimersAsync();
+      // How many storage calls the replacement takes when nothing stops it.
+      const counted = medium.attach(medium.snapshot());
+      const full = await page();
+      await full.openProject();
+      const before = counted.calls();
+      await full.importBackup(backup);
+      const total = counted.calls() - before;
+      expect(total).toBeGreaterThan(10);
 
-      const after = await startOn(files);
-      const { title } = after.store.meta!;
-      const expected = title === 'Earlier' ? earlier : next;
-      expect(plainCopy(after.store.contents), `cut after ${cut} calls`).toEqual(expected.contents);
-      expect(Object.keys(after.store.meta!.nodes).sort()).toEqual(Object.keys(expected.meta.nodes).sort());
-      expect(after.store.save, `cut after ${cut} calls`).toEqual({ state: 'saved', error: '' });
-      outcomes.add(title);
-    }
-    expect(outcomes).toEqual(new Set(['Earlier', 'Next']));
-  });
+      const outcomes = new Set<string>();
+      for (let cut = 0; cut <= total; cut++) {
+        const dying = medium.attach(new Map(stored as Map<string, never>));
+        const core = await page();
+        await core.openProject();
+        dying.crashAfter(cut);
+        await core.importBackup(backup).catch(() => undefined);
+        await vi.runAllTimersAsync();
+
+        medium.attach(medium.snapshot());
+        const after = await page();
+        await after.openProject();
+        const { title } = after.store.meta!;
+        const expected = title === 'Earlier' ? earlier : next;
+        expect(plainCopy(after.store.contents), `cut after ${cut} calls`).toEqual(expected.contents);
+        expect(Object.keys(after.store.meta!.nodes).sort()).toEqual(Object.keys(expected.meta.nodes).sort());
+        expect(after.store.save, `cut after ${cut} calls`).toEqual({ state: 'saved', error: '' });
+        outcomes.add(title);
+      }
+      expect(outcomes).toEqual(new Set(['Earlier', 'Next']));
+    },
+  );
 });
 
 describe('while a whole write runs', () => {

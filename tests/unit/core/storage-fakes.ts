@@ -66,17 +66,19 @@ export function memoryFileService(files = new Map<string, string>()) {
 }
 
 /**
- * A document database over a map of paths to stored objects; `failNext` queues failures of the next
- * calls, `refuse` fails every write below a path.
+ * A document database over a map of paths to stored objects (those of an earlier run, or none);
+ * `failNext` queues failures of the next calls, `refuse` fails every write below a path, and
+ * `crashAfter(n)` stops every call after the next n.
  */
-export function memoryDatabase() {
-  const stored = new Map<string, unknown>();
+export function memoryDatabase(stored = new Map<string, unknown>()) {
   const failures: unknown[] = [];
   const refused = new Map<string, unknown>();
   let calls = 0;
+  let callsLeft = Infinity;
 
   async function call<T>(act: () => T, writing?: string): Promise<T> {
     await Promise.resolve();
+    if (callsLeft-- <= 0) throw new Error('The page is gone.');
     calls++;
     if (failures.length > 0) throw failures.shift();
     for (const [prefix, error] of refused) if (writing?.startsWith(prefix)) throw error;
@@ -113,6 +115,7 @@ export function memoryDatabase() {
     stored,
     failNext: (...errors: unknown[]) => failures.push(...errors),
     refuse: (prefix: string, error: unknown) => void refused.set(prefix, error),
+    crashAfter: (count: number) => void (callsLeft = count),
     get calls() {
       return calls;
     },
