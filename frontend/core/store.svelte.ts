@@ -214,7 +214,7 @@ async function writeWholeProject(oldIds: string[]): Promise<void> {
   for (const id of oldIds) goneIds.add(id);
   const round = ++wholeRounds;
   pendingSaves.add(wholeSaveKey);
-  markSaving();
+  store.save = { state: 'saving', error: '' };
   // Everything as it is now: writes scheduled from here on reach storage after this one.
   const meta = metaForSaving();
   const contents = { ...store.contents };
@@ -346,6 +346,9 @@ export function savedMessage(): string {
 
 /** Show that a write is under way. */
 export function markSaving(): void {
+  // A project that replaced the stored one but could not be written stays "Not saved" until a
+  // whole save writes it: no other write of it can reach storage before.
+  if (storedInstall !== installs && failedSaves.has(wholeSaveKey)) return;
   store.save = { state: 'saving', error: '' };
 }
 

@@ -195,6 +195,7 @@ describe('importBackup', () => {
 
     // Typing on writes nothing of the new project over the earlier one, and never says "Saved".
     core.setContent(big.id('Tide'), '<p>low tide</p>');
+    expect(core.store.save.state).toBe('error');
     await vi.runAllTimersAsync();
     expect(core.store.save.state).toBe('error');
     expect(leave()).toBe(true);
