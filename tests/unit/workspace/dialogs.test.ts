@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync } from 'svelte';
 import { saveFileAs } from '../../../frontend/core/savefile';
 import { openProject, store } from '../../../frontend/core/store.svelte';
+import type { SaveFileResult } from '../../../frontend/core/types';
 import type { Command } from '../../../frontend/workspace/commands/commands';
 import CompileDialog from '../../../frontend/workspace/dialogs/CompileDialog.svelte';
 import Palette from '../../../frontend/workspace/dialogs/Palette.svelte';
@@ -300,7 +301,7 @@ describe('WelcomeDialog', () => {
       setItem.call(this, key, value);
     });
     if (outcome instanceof Error) vi.mocked(saveFileAs).mockRejectedValueOnce(outcome);
-    else vi.mocked(saveFileAs).mockResolvedValueOnce(outcome);
+    else vi.mocked(saveFileAs).mockResolvedValueOnce(outcome as SaveFileResult);
     click(button('Create project'));
     if (outcome instanceof Error) {
       await vi.waitFor(() => expect($('.err[role="alert"]')?.textContent).toBe(message));
