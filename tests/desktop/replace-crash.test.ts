@@ -18,6 +18,8 @@ let backupPath: string;
 let earlier: { meta: ProjectMeta; contents: Contents };
 let next: { meta: ProjectMeta; contents: Contents };
 let importTime = 0;
+// The data folder of the timed replacement, left as it ended.
+let replacedHome: string;
 
 const appData = (dataHome: string) => join(dataHome, 'com.tallowmere.writer');
 
@@ -72,6 +74,7 @@ beforeAll(async () => {
 
   // How long the whole replacement takes here, so that the kills fall all along it.
   const dataHome = mkdtempSync(join(tmpdir(), 'tessaline-replace-'));
+  replacedHome = dataHome;
   cpSync(base, dataHome, { recursive: true });
   const timed = await Program.start(dataHome);
   const started = Date.now();
@@ -80,13 +83,41 @@ beforeAll(async () => {
   await timed.saved();
   importTime = Date.now() - started;
   await timed.close();
-  rmSync(dataHome, { recursive: true, force: true });
   console.log(`replacing with ${addedDocuments} more documents takes ${importTime} ms`);
 }, 300_000);
 
 afterAll(() => {
-  if (base) rmSync(base, { recursive: true, force: true });
+  for (const folder of [base, replacedHome]) if (folder) rmSync(folder, { recursive: true, force: true });
 });
+
+it('opens the kept copy of the earlier project again with "Open a backup"', async () => {
+  const backups = join(appData(replacedHome), 'backups');
+  const [kept] = readdirSync(backups);
+  expect(kept).toMatch(/^Earlier \d{4}-\d\d-\d\d \d\d-\d\d-\d\d backup\.json$/);
+  const program = await Program.start(replacedHome);
+  try {
+    await waitFor(async () => (await program.text('.ptitle')) === 'Next', 'the new project');
+    await program.type('input[type=file]', join(backups, kept!));
+    await waitFor(async () => (await program.text('.ptitle')) === 'Earlier', 'the earlier project');
+    await program.saved();
+    const stored = storedProject(replacedHome);
+    expect(Object.keys(stored.meta.nodes).sort()).toEqual(Object.keys(earlier.meta.nodes).sort());
+    expect(stored.contents).toEqual(earlier.contents);
+    // The project it replaced in its turn is kept as well.
+    expect(readdirSync(backups).filter((name) => name.startsWith('Next '))).toHaveLength(1);
+  } finally {
+    await program.close();
+  }
+});
+
+/** Wait for a file to appear, looking often: it lives only while the files are moved into place. */
+async function waitForFile(program: Program, path: string): Promise<void> {
+  for (const until = Date.now() + 60_000; !existsSync(path); await sleep(2))
+    if (Date.now() > until)
+      throw new Error(
+        `no ${path}: the header says ${await program.saveState()}, ${await program.text('.toast')}`,
+      );
+}
 
 function random(seed: number): () => number {
   let state = seed * 2654435761;
@@ -115,7 +146,7 @@ describe.concurrent('a program killed while it writes a backup over the project'
             // half once the new project is the stored one but its files are still being moved into place.
             if (run % 2 === 0) await sleep(plan() * importTime * 2);
             else {
-              await waitFor(() => existsSync(incoming), 'the list of incoming files', 60_000);
+              await waitForFile(program, incoming);
               await sleep(plan() * 40);
             }
             process.kill(program.pid(), 'SIGKILL');
