@@ -51,3 +51,13 @@ export function otherName(name: string, n: number): string {
   const dot = name.lastIndexOf('.');
   return dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
 }
+
+// How many calls of a whole-project write are in flight at once: the desktop host's worker
+// threads and the database take them side by side.
+const batchSize = 8;
+
+/** Run work on every item, a few at a time, each batch after the one before; fail with the first failure. */
+export async function inBatches<T>(items: T[], work: (item: T) => Promise<unknown>): Promise<void> {
+  for (let i = 0; i < items.length; i += batchSize)
+    await Promise.all(items.slice(i, i + batchSize).map(work));
+}

@@ -1,7 +1,15 @@
 // The embedding host's database backend: the project as one document per user, with one
 // sub-collection of document texts and one of snapshot lists.
 import type { Contents, ProjectData, ProjectMeta, Snapshot, SnapshotMap } from '../types';
-import { hasNodes, otherName, plainCopy, projectKey, storedHtml, type StorageBackend } from './backend';
+import {
+  hasNodes,
+  inBatches,
+  otherName,
+  plainCopy,
+  projectKey,
+  storedHtml,
+  type StorageBackend,
+} from './backend';
 import { queueWhole, queueWrite, type WriteChains } from './chain';
 
 /** A stored document as a query returns it. */
@@ -31,13 +39,6 @@ export interface CloudDatabase {
 
 // The most documents one load asks for per sub-collection.
 const loadLimit = 1000;
-// How many calls of a whole write are in flight at once.
-const batchSize = 8;
-
-async function inBatches<T>(items: T[], work: (item: T) => Promise<unknown>): Promise<void> {
-  for (let i = 0; i < items.length; i += batchSize)
-    await Promise.all(items.slice(i, i + batchSize).map(work));
-}
 
 /** Run call, and once more after a short random wait when the database says it is unavailable. */
 export async function retryOnce<T>(call: () => Promise<T>): Promise<T> {

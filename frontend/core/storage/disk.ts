@@ -3,7 +3,7 @@
 import { loadFileService } from '../host/desktop';
 import { appData, type HostFileService } from '../host/services';
 import type { Contents, ProjectMeta, SnapshotMap } from '../types';
-import { hasNodes, otherName, storedHtml, type StorageBackend } from './backend';
+import { hasNodes, inBatches, otherName, storedHtml, type StorageBackend } from './backend';
 import { queueWhole, queueWrite, type WriteChains } from './chain';
 
 const folder = 'projects/main';
@@ -13,8 +13,6 @@ const metaPath = `${folder}/project.json`;
 // finishes moving them into place.
 const incomingPath = `${folder}/incoming.json`;
 const backupsFolder = 'backups';
-// How many files of a whole write cross to the host at once (its worker threads write them side by side).
-const batchSize = 8;
 const inAppData = { baseDir: appData } as const;
 const renameInAppData = { oldPathBaseDir: appData, newPathBaseDir: appData } as const;
 
@@ -59,11 +57,6 @@ function isIncoming(value: unknown): value is Incoming {
 }
 
 const incomingName = (path: string) => `${path}.next`;
-
-async function inBatches<T>(items: T[], work: (item: T) => Promise<void>): Promise<void> {
-  for (let i = 0; i < items.length; i += batchSize)
-    await Promise.all(items.slice(i, i + batchSize).map(work));
-}
 
 // Move every written file into place and remove what only the earlier outline named. After a crash
 // some files are in place already: those are skipped, so that this can run again until it is done.
