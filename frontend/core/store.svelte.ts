@@ -96,9 +96,16 @@ let installs = 0;
 let storedInstall = 0;
 let wholeSave: Promise<void> = Promise.resolve();
 
-/** Give the storage backend chosen at start-up, or null before that. */
+/**
+ * Give the storage backend chosen at start-up, or null before that, and while storage holds an
+ * earlier project that the open one could not replace (the next whole save writes everything).
+ */
 export function getActiveBackend(): StorageBackend | null {
-  return activeBackend;
+  return replacementFailed() ? null : activeBackend;
+}
+
+function replacementFailed(): boolean {
+  return storedInstall !== installs && failedSaves.has(wholeSaveKey);
 }
 
 function messageOf(failure: unknown): string {
@@ -348,7 +355,7 @@ export function savedMessage(): string {
 export function markSaving(): void {
   // A project that replaced the stored one but could not be written stays "Not saved" until a
   // whole save writes it: no other write of it can reach storage before.
-  if (storedInstall !== installs && failedSaves.has(wholeSaveKey)) return;
+  if (replacementFailed()) return;
   store.save = { state: 'saving', error: '' };
 }
 

@@ -195,6 +195,7 @@ describe('importBackup', () => {
 
     // Typing on writes nothing of the new project over the earlier one, and never says "Saved".
     core.setContent(big.id('Tide'), '<p>low tide</p>');
+    core.takeSnapshot(big.id('Tide'));
     expect(core.store.save.state).toBe('error');
     await vi.runAllTimersAsync();
     expect(core.store.save.state).toBe('error');
@@ -212,6 +213,7 @@ describe('importBackup', () => {
     expect(core.store.save).toEqual({ state: 'saved', error: '' });
     expect(leave()).toBe(false);
     const reloaded = await page();
+    expect(reloaded.store.snaps[big.id('Tide')]).toHaveLength(1);
     expect(reloaded.store.contents).toEqual({
       [big.id('Tide')]: '<p>low tide</p>',
       [big.id('Ebb')]: '<p>ebb</p>',
