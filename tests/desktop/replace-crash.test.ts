@@ -142,9 +142,9 @@ describe.concurrent('a program killed while it writes a backup over the project'
           const incoming = join(appData(dataHome), 'projects/main/incoming.json');
           try {
             await openBackup(program);
-            // Half the kills fall anywhere in the write (which runs slower beside the other workers'),
+            // Half the kills fall anywhere in the write as it runs alone (beside the other workers it runs longer),
             // half once the new project is the stored one but its files are still being moved into place.
-            if (run % 2 === 0) await sleep(plan() * importTime * 2);
+            if (run % 2 === 0) await sleep(plan() * importTime);
             else {
               await waitForFile(program, incoming);
               await sleep(plan() * 40);
