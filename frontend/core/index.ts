@@ -21,4 +21,5 @@ export * from './filename';
 export * from './failure';
 export * from './sanitize';
 export * from './compile';
+export * from './keep';
 export * from './backup';

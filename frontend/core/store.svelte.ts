@@ -1,6 +1,7 @@
 // The page's one piece of project state, how it is filled at start-up, and how every change
 // reaches storage: one debounced write per save key.
 import { messageOf } from './failure';
+import { backupText, keepBeforeReplacing } from './keep';
 import { countWords } from './model';
 import { sampleProject } from './sample';
 import { hasNodes, plainCopy, type StorageBackend } from './storage/backend';
@@ -90,15 +91,30 @@ const saveRounds = new Map<string, number>();
 // Keys whose last write failed, with the failure: a later write of another key must not
 // report the project saved while one of its changes is still unwritten.
 const failedSaves = new Map<string, unknown>();
-// Stands in failedSaves for a whole save that failed: the writes it skipped, and those that
-// "Save now" cancelled, wait for the next whole save.
+// Stands in pendingSaves for a whole save from its start until one succeeds, so that the header,
+// the unload guard and a close wait for it; and in failedSaves for one that failed: the writes it
+// skipped, and those that "Save now" cancelled, wait for the next whole save.
 const wholeSaveKey = 'whole';
+let wholeRounds = 0;
+// Nodes of earlier projects whose stored files a whole save has still to remove.
+const goneIds = new Set<string>();
 // Counts the projects put into the store, so a waiting document write knows its project is gone.
 let installs = 0;
+// Which of them storage holds, and the whole save under way: until a whole save of a project that
+// replaced the stored one succeeds, no single write may reach storage, or it would mix the two.
+let storedInstall = 0;
+let wholeSave: Promise<void> = Promise.resolve();
 
-/** Give the storage backend chosen at start-up, or null before that. */
+/**
+ * Give the storage backend chosen at start-up, or null before that, and while storage holds an
+ * earlier project that the open one could not replace (the next whole save writes everything).
+ */
 export function getActiveBackend(): StorageBackend | null {
-  return activeBackend;
+  return replacementFailed() ? null : activeBackend;
+}
+
+function replacementFailed(): boolean {
+  return storedInstall !== installs && failedSaves.has(wholeSaveKey);
 }
 
 /** Choose the backend and open the stored project, or show the sample when there is none. */
@@ -114,6 +130,8 @@ export async function openProject(): Promise<void> {
   if (stored && hasNodes(stored.meta)) {
     installProject(stored.meta, stored.contents, stored.snaps);
     store.hasProject = true;
+    storedInstall = installs;
+    reportMissingDocuments();
   } else {
     const sample = sampleProject();
     installProject(sample.meta, sample.contents);
@@ -121,6 +139,22 @@ export async function openProject(): Promise<void> {
     store.welcomeOpen = true;
   }
   store.ready = true;
+}
+
+// A document the outline names but storage does not hold opens empty: say so until a whole save
+// has written the project again, never "Saved".
+function reportMissingDocuments(): void {
+  const missing = Object.entries(store.meta?.nodes ?? {}).filter(
+    ([id, node]) => node.type === 'text' && !(id in store.contents),
+  ).length;
+  if (missing === 0) return;
+  const error = new Error(
+    missing === 1
+      ? 'One document of your project is missing from storage and opens empty.'
+      : `${missing} documents of your project are missing from storage and open empty.`,
+  );
+  failedSaves.set(wholeSaveKey, error);
+  markSaveFailed(error);
 }
 
 /** Put a project into the store: fill missing settings, recount every node, renew the day, select. */
@@ -143,14 +177,29 @@ export function installProject(meta: ProjectMeta, contents: Contents, snaps?: Sn
   }
 }
 
-/** Replace the project by a new one (from a template) and write it whole. */
-export async function startProject(data: ProjectData): Promise<void> {
+/**
+ * Keep the writer's own project (not the sample) as a backup before it is replaced; give the
+ * sentence that says where, or "" when there is nothing to keep. Fails when it cannot be kept.
+ */
+export async function keepEarlierProject(): Promise<string> {
+  if (!store.hasProject || !activeBackend || !store.meta) return '';
+  const text = backupText(metaForSaving(), store.contents, store.snaps);
+  return keepBeforeReplacing(activeBackend, store.meta.title, text);
+}
+
+/**
+ * Replace the project by a new one (from a template), once the writer's own is kept, and write it
+ * whole; give where the earlier one is kept. A project that cannot be kept is not replaced.
+ */
+export async function startProject(data: ProjectData): Promise<string> {
+  const kept = await keepEarlierProject();
   const oldIds = store.meta ? Object.keys(store.meta.nodes) : [];
   installProject(data.meta, data.contents);
   store.hasProject = true;
   store.welcomeOpen = false;
   store.view = 'write';
   await saveWholeProject(oldIds);
+  return kept;
 }
 
 /** Make the shown project the user's own and write it whole, snapshot lists included. */
@@ -158,41 +207,38 @@ export async function keepSample(): Promise<void> {
   store.hasProject = true;
   store.welcomeOpen = false;
   await saveWholeProject([]);
-  await saveAllSnaps();
 }
 
-/** Write every snapshot list held in the store, one after another; a failed list does not stop the rest. */
-export async function saveAllSnaps(): Promise<void> {
-  if (!activeBackend) return;
-  for (const [id, list] of Object.entries(store.snaps)) {
-    try {
-      await activeBackend.saveSnaps(id, plainCopy(list));
-    } catch (error) {
-      markSaveFailed(error);
-    }
-  }
-}
-
-/** Write the whole project: forget the old ids that are gone, then the outline, then every document. */
+/**
+ * Write the whole project (documents, snapshot lists, outline) in place of the stored one, and
+ * remove what only the replaced project, whose node ids are given, held.
+ */
 export function saveWholeProject(oldIds: string[]): Promise<void> {
-  return track(writeWholeProject(oldIds));
+  const write = writeWholeProject(oldIds);
+  wholeSave = write;
+  return track(write);
 }
 
 async function writeWholeProject(oldIds: string[]): Promise<void> {
   const backend = activeBackend;
-  if (!backend) return;
-  markSaving();
+  if (!backend || !store.meta) return;
+  for (const id of oldIds) goneIds.add(id);
+  const round = ++wholeRounds;
+  pendingSaves.add(wholeSaveKey);
+  store.save = { state: 'saving', error: '' };
+  // Everything as it is now: writes scheduled from here on reach storage after this one.
+  const meta = metaForSaving();
+  const contents = { ...store.contents };
+  // A text without an entry is stored empty, so that a start never takes it for a lost file.
+  for (const [id, node] of Object.entries(meta.nodes)) if (node.type === 'text') contents[id] ??= '';
+  const gone = [...goneIds].filter((id) => !meta.nodes[id]);
+  const install = installs;
   try {
-    for (const id of oldIds) {
-      if (!store.meta?.nodes[id]) await backend.deleteContent(id);
-    }
-    await backend.saveMeta(metaForSaving());
-    for (const id of Object.keys(store.contents)) {
-      // Read each text when its write is issued, so that a newer text written by a timer
-      // meanwhile is never followed by an older one; a document removed meanwhile stays removed.
-      if (id in store.contents) await backend.saveContent(id, store.contents[id]);
-    }
+    await backend.saveProject({ meta, contents, snaps: store.snaps }, gone);
+    storedInstall = install;
+    for (const id of gone) goneIds.delete(id);
     failedSaves.clear();
+    if (round === wholeRounds) pendingSaves.delete(wholeSaveKey);
     markSavedIfIdle();
   } catch (error) {
     failedSaves.set(wholeSaveKey, error);
@@ -277,7 +323,20 @@ export async function writePendingNow(): Promise<boolean> {
 
 /** Schedule the outline write; it writes the outline and selection of the moment it runs. */
 export function saveMetaSoon(): void {
-  scheduleSave('meta', async () => activeBackend?.saveMeta(metaForSaving()), outlineDelay);
+  scheduleSave(
+    'meta',
+    async () => {
+      await storedIsOpen();
+      await activeBackend?.saveMeta(metaForSaving());
+    },
+    outlineDelay,
+  );
+}
+
+// Wait for the whole save under way; fail with its failure while storage holds another project.
+async function storedIsOpen(): Promise<void> {
+  await wholeSave;
+  if (storedInstall !== installs) throw failedSaves.get(wholeSaveKey) ?? new Error('Could not save.');
 }
 
 /** Schedule the write of one document's text as it is now. */
@@ -287,7 +346,12 @@ export function saveContentSoon(id: string): void {
   // A text typed into a project that has since been replaced must not land on a node of the new one.
   scheduleSave(
     `d/${id}`,
-    async () => (install === installs ? activeBackend?.saveContent(id, html) : undefined),
+    async () => {
+      if (install !== installs) return;
+      await storedIsOpen();
+      // The project may have been replaced while the whole save ran.
+      if (install === installs) await activeBackend?.saveContent(id, html);
+    },
     documentDelay,
   );
 }
@@ -319,12 +383,17 @@ export function savedMessage(): string {
 
 /** Show that a write is under way. */
 export function markSaving(): void {
+  // A project that replaced the stored one but could not be written stays "Not saved" until a
+  // whole save writes it: no other write of it can reach storage before.
+  if (replacementFailed()) return;
   store.save = { state: 'saving', error: '' };
 }
 
 /** Show "saved" once no change is waiting to be written, or the failure of one that was not. */
 export function markSavedIfIdle(): void {
-  if (pendingSaves.size > 0 || heldEdits.size > 0) return;
+  // A whole save that failed stays pending, holding the page, but shows as the failure it is.
+  const waiting = [...pendingSaves].some((key) => key !== wholeSaveKey || !failedSaves.has(key));
+  if (waiting || heldEdits.size > 0) return;
   const failures = [...failedSaves.values()];
   if (failures.length > 0) markSaveFailed(failures[failures.length - 1]);
   else store.save = { state: 'saved', error: '' };

@@ -16,10 +16,12 @@ const canMount =
   ]).status === 0;
 
 let dataHome: string;
+let outside: string;
 let program: Program;
 
 beforeAll(() => {
   if (!canMount) return;
+  outside = mkdtempSync(join(tmpdir(), 'tessaline-full-out-'));
   dataHome = mkdtempSync(join(tmpdir(), 'tessaline-full-'));
   execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=2m', 'tmpfs', dataHome]);
 });
@@ -29,6 +31,7 @@ afterAll(async () => {
   await program?.close();
   spawnSync('umount', ['--lazy', dataHome]);
   rmSync(dataHome, { recursive: true, force: true });
+  rmSync(outside, { recursive: true, force: true });
 });
 
 /** Every file under the project folder with its text. */
@@ -82,5 +85,25 @@ describe.skipIf(!canMount)('a full disk', () => {
     });
     for (const text of Object.values(after)) expect(() => JSON.parse(text)).not.toThrow();
     expect(JSON.parse(after['project.json']!).nodes[scene].words).toBe(7);
+  });
+
+  it('replaces nothing when the project cannot be kept as a backup first, and says why', async () => {
+    const before = projectFiles();
+    const meta = { ...JSON.parse(before['project.json']!), title: 'Other Book' };
+    const backup = join(outside, 'Other Book backup.json');
+    writeFileSync(backup, JSON.stringify({ tessaline: 1, meta, contents: {}, snaps: {} }));
+    const filler = mkdtempSync(join(dataHome, 'filler-'));
+    fill(filler);
+    await program.type('input[type=file]', backup);
+    const toast = await waitFor(async () => {
+      const shown = await program.text('.toast');
+      return shown?.startsWith('Your project') ? shown : null;
+    }, 'the message');
+    expect(toast).toMatch(
+      /^Your project could not be kept as a backup, so nothing was replaced\. .*No space left on device$/,
+    );
+    expect(await program.text('.ptitle')).toBe('Full Disk');
+    expect(projectFiles()).toEqual(before);
+    rmSync(filler, { recursive: true, force: true });
   });
 });

@@ -216,10 +216,25 @@ describe('a writer’s first day', () => {
 
     await program.clickRow('Scene 2');
     await program.write('.prose', toEnd + ' Later words.');
+    const replaced = program.stored<ProjectMeta>('project.json');
     // The web engine's own file picker stands aside under WebDriver, which hands the file in instead.
     await program.type('input[type=file]', path);
-    await waitFor(async () => (await program.text('.toast')) === 'Project opened from backup', 'the import');
+    const toast = await waitFor(async () => {
+      const shown = await program.text('.toast');
+      return shown?.startsWith('Project opened from backup') ? shown : null;
+    }, 'the import');
     await program.saved();
+    // The project it replaced is kept first, as the backup that its export would have written.
+    const kept =
+      /^Project opened from backup\. Your earlier project is kept as “(.+)” in the backups folder\.$/.exec(
+        toast,
+      )?.[1];
+    expect(kept, toast).toMatch(/^The Glass Orchard \d{4}-\d\d-\d\d \d\d-\d\d-\d\d backup\.json$/);
+    const copy = readFileSync(join(program.appData, 'backups', kept!), 'utf8');
+    const earlier = JSON.parse(copy) as Backup;
+    expect(copy).toBe(JSON.stringify(earlier, null, 1));
+    expect(earlier.meta).toEqual(replaced);
+    expect(earlier.contents[ids['Scene 2']!]).toBe('<p>Frost on every branch. Later words.</p>');
     await expectStored(`docs/${ids['Scene 2']}.json`, { html: '<p>Frost on every branch.</p>' });
     expect(program.stored<ProjectMeta>('project.json').ui).toEqual({ selected: ids.Protagonist });
   });

@@ -20,6 +20,13 @@ export interface StorageBackend {
   deleteContent(id: string): Promise<void>;
   /** Store one node's whole snapshot list, replacing the stored one. */
   saveSnaps(id: string, list: Snapshot[]): Promise<void>;
+  /**
+   * Store a whole project in place of the stored one, forgetting the nodes in `gone`: at every
+   * moment, a crash included, the earlier or the new project is stored whole. Takes its data at the call.
+   */
+  saveProject(project: ProjectData, gone: string[]): Promise<void>;
+  /** Keep a backup text beside the project under a name like `name`; give the name used, or null where it does not fit. */
+  keepCopy(name: string, text: string): Promise<string | null>;
 }
 
 /** Tell whether a stored project record holds an outline (and so can be opened). */
@@ -37,4 +44,20 @@ export function plainCopy<T>(value: T): T {
 export function storedHtml(record: unknown): string {
   const html = (record as { html?: unknown }).html;
   return typeof html === 'string' ? html : '';
+}
+
+/** Give the nth other form of a file name, for when the name is taken: "A backup.json" → "A backup (2).json". */
+export function otherName(name: string, n: number): string {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
+}
+
+// How many calls of a whole-project write are in flight at once: the desktop host's worker
+// threads and the database take them side by side.
+const batchSize = 8;
+
+/** Run work on every item, a few at a time, each batch after the one before; fail with the first failure. */
+export async function inBatches<T>(items: T[], work: (item: T) => Promise<unknown>): Promise<void> {
+  for (let i = 0; i < items.length; i += batchSize)
+    await Promise.all(items.slice(i, i + batchSize).map(work));
 }

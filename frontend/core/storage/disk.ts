@@ -3,11 +3,16 @@
 import { loadFileService } from '../host/desktop';
 import { appData, type HostFileService } from '../host/services';
 import type { Contents, ProjectMeta, SnapshotMap } from '../types';
-import { hasNodes, storedHtml, type StorageBackend } from './backend';
-import { queueWrite, type WriteChains } from './chain';
+import { hasNodes, inBatches, otherName, storedHtml, type StorageBackend } from './backend';
+import { queueWhole, queueWrite, type WriteChains } from './chain';
 
 const folder = 'projects/main';
 const metaPath = `${folder}/project.json`;
+// Lists the files of a whole-project write once all of them are written beside their places:
+// from the moment it is stored, the new project is the stored one, and a start after a crash
+// finishes moving them into place.
+const incomingPath = `${folder}/incoming.json`;
+const backupsFolder = 'backups';
 const inAppData = { baseDir: appData } as const;
 const renameInAppData = { oldPathBaseDir: appData, newPathBaseDir: appData } as const;
 
@@ -39,6 +44,36 @@ export async function writeJsonFile(disk: DiskFolder, path: string, value: unkno
   return queueWrite(disk.chains, path, () => replaceFile(disk, path, text));
 }
 
+/** The files of a whole write: each to be taken from its `.next` name, the outline last; then those to remove. */
+interface Incoming {
+  files: string[];
+  gone: string[];
+}
+
+function isIncoming(value: unknown): value is Incoming {
+  const { files, gone } = (value ?? {}) as Partial<Incoming>;
+  const paths = (list: unknown) => Array.isArray(list) && list.every((path) => typeof path === 'string');
+  return paths(files) && paths(gone);
+}
+
+const incomingName = (path: string) => `${path}.next`;
+
+// Move every written file into place and remove what only the earlier outline named. After a crash
+// some files are in place already: those are skipped, so that this can run again until it is done.
+async function completeIncoming(disk: DiskFolder, incoming: Incoming, afterCrash: boolean): Promise<void> {
+  const { fs } = disk;
+  const place = async (path: string) => {
+    if (afterCrash && !(await fs.exists(incomingName(path), inAppData))) return;
+    await fs.rename(incomingName(path), path, renameInAppData);
+  };
+  await inBatches(incoming.files.slice(0, -1), place);
+  await place(incoming.files[incoming.files.length - 1]);
+  await inBatches(incoming.gone, async (path) => {
+    if (await fs.exists(path, inAppData)) await fs.remove(path, inAppData);
+  });
+  await fs.remove(incomingPath, inAppData);
+}
+
 /** Remove the file at path, after every earlier write of that path; a missing file is no failure. */
 export function removeFile(disk: DiskFolder, path: string): Promise<void> {
   return queueWrite(disk.chains, path, async () => {
@@ -57,10 +92,17 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
   // A project.json that exists but cannot be opened is renamed aside before the first outline
   // write, so that a damaged project is never replaced without a trace.
   let unreadable = false;
+  const keepUnreadableAside = async () => {
+    if (!unreadable) return;
+    await files.rename(metaPath, `${folder}/project.unreadable-${Date.now()}.json`, renameInAppData);
+    unreadable = false;
+  };
 
   return {
     kind: 'disk',
     async loadProject() {
+      const incoming = await readJsonFile(disk, incomingPath);
+      if (isIncoming(incoming) && incoming.files.length > 0) await completeIncoming(disk, incoming, true);
       const record = await readJsonFile(disk, metaPath);
       if (!hasNodes(record)) {
         unreadable = await files.exists(metaPath, inAppData).catch(() => false);
@@ -86,12 +128,40 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
     async saveMeta(meta) {
       const text = JSON.stringify(meta);
       return queueWrite(disk.chains, metaPath, async () => {
-        if (unreadable) {
-          await files.rename(metaPath, `${folder}/project.unreadable-${Date.now()}.json`, renameInAppData);
-          unreadable = false;
-        }
+        await keepUnreadableAside();
         await replaceFile(disk, metaPath, text);
       });
+    },
+    saveProject({ meta, contents, snaps }, gone) {
+      const written: [string, string][] = [
+        ...Object.entries(contents).map(([id, html]): [string, string] => [
+          docPath(id),
+          JSON.stringify({ html }),
+        ]),
+        ...Object.entries(snaps ?? {}).map(([id, list]): [string, string] => [
+          snapPath(id),
+          JSON.stringify({ list }),
+        ]),
+        [metaPath, JSON.stringify(meta)],
+      ];
+      const incoming: Incoming = {
+        files: written.map(([path]) => path),
+        gone: gone.filter((id) => !meta.nodes[id]).flatMap((id) => [docPath(id), snapPath(id)]),
+      };
+      return queueWhole(disk.chains, async () => {
+        await inBatches(written, ([path, text]) => files.writeTextFile(incomingName(path), text, inAppData));
+        await keepUnreadableAside();
+        await replaceFile(disk, incomingPath, JSON.stringify(incoming));
+        await completeIncoming(disk, incoming, false);
+      });
+    },
+    async keepCopy(name, text) {
+      await files.mkdir(backupsFolder, { ...inAppData, recursive: true });
+      let kept = name;
+      for (let n = 2; await files.exists(`${backupsFolder}/${kept}`, inAppData); n++)
+        kept = otherName(name, n);
+      await replaceFile(disk, `${backupsFolder}/${kept}`, text);
+      return kept;
     },
     saveContent: (id, html) => writeJsonFile(disk, docPath(id), { html }),
     saveSnaps: (id, list) => writeJsonFile(disk, snapPath(id), { list }),

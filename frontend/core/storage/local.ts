@@ -1,6 +1,13 @@
 // The browser-storage backend: the project in localStorage, one key per record.
 import type { Contents, ProjectMeta, SnapshotMap } from '../types';
-import { hasNodes, projectKey, storageKeyPrefix, storedHtml, type StorageBackend } from './backend';
+import {
+  hasNodes,
+  otherName,
+  projectKey,
+  storageKeyPrefix,
+  storedHtml,
+  type StorageBackend,
+} from './backend';
 
 const fullMessage = 'Browser storage is full or blocked.';
 
@@ -39,6 +46,24 @@ export function localRemove(key: string): void {
     localStorage.removeItem(storageKeyPrefix + key);
   } catch {
     // Nothing stored can be lost by a removal that did not happen.
+  }
+}
+
+// Store every value, in order, or none: on a refusal every key is put back as it was. All of it
+// happens within one turn of the page, so nothing else sees the keys half written.
+function storeAllOrNone(values: [string, unknown][], removed: string[]): boolean {
+  const keys = [...removed, ...values.map(([key]) => key)].map((key) => storageKeyPrefix + key);
+  const before = keys.map((key): [string, string | null] => [key, localStorage.getItem(key)]);
+  try {
+    // What only the earlier project held goes first, so that the new one has its room.
+    for (const key of removed) localStorage.removeItem(storageKeyPrefix + key);
+    for (const [key, value] of values) localStorage.setItem(storageKeyPrefix + key, JSON.stringify(value));
+    return true;
+  } catch {
+    // Freeing every key first means the earlier values fit again, since they fitted before.
+    for (const [key] of before) localStorage.removeItem(key);
+    for (const [key, text] of before) if (text !== null) localStorage.setItem(key, text);
+    return false;
   }
 }
 
@@ -86,6 +111,40 @@ export function createLocalBackend(): StorageBackend {
     async saveMeta(meta) {
       if (!keepUnreadableAside()) throw new Error(fullMessage);
       return storeOrFail(projectKey, meta);
+    },
+    async saveProject({ meta, contents, snaps }, gone) {
+      if (!keepUnreadableAside()) throw new Error(fullMessage);
+      const values: [string, unknown][] = [
+        ...Object.entries(contents).map(([id, html]): [string, unknown] => [
+          `${projectKey}/doc/${id}`,
+          { html },
+        ]),
+        ...Object.entries(snaps ?? {}).map(([id, list]): [string, unknown] => [
+          `${projectKey}/snap/${id}`,
+          { list },
+        ]),
+        [projectKey, meta],
+      ];
+      const removed = gone
+        .filter((id) => !meta.nodes[id])
+        .flatMap((id) => [`${projectKey}/doc/${id}`, `${projectKey}/snap/${id}`]);
+      let stored = false;
+      try {
+        stored = storeAllOrNone(values, removed);
+      } catch {
+        // Storage that cannot even be read is blocked.
+      }
+      if (!stored) throw new Error(fullMessage);
+    },
+    async keepCopy(name, text) {
+      let kept = name;
+      for (let n = 2; localText(`backups/${kept}`) !== null; n++) kept = otherName(name, n);
+      try {
+        localStorage.setItem(`${storageKeyPrefix}backups/${kept}`, text);
+        return kept;
+      } catch {
+        return null;
+      }
     },
     saveContent: async (id, html) => storeOrFail(`${projectKey}/doc/${id}`, { html }),
     saveSnaps: async (id, list) => storeOrFail(`${projectKey}/snap/${id}`, { list }),

@@ -1,11 +1,12 @@
 // The shell's own actions, shared by its header, its menu and the command list.
 import { backupJson, importBackup } from '../../core/backup';
 import { messageOf } from '../../core/failure';
-import { fileSafeTitle } from '../../core/filename';
+import { backupFileName } from '../../core/keep';
 import { saveFileAs } from '../../core/savefile';
 import { store } from '../../core/store.svelte';
 import type { ViewMode } from '../../core/types';
 import { binderUi } from '../binder/binderUi.svelte';
+import { flushEditors } from '../editor/registry.svelte';
 
 /** The window widths at which the panes become overlays. */
 export const narrowQuery = '(max-width: 820px)';
@@ -49,12 +50,6 @@ export function applyNarrow(narrow: boolean): void {
   store.inspectorOpen = !narrow;
 }
 
-/** Name the backup file after the project title, without the characters file systems refuse. */
-export function backupFileName(title: string): string {
-  // Unlike the compiled book's name, not trimmed and with no second fallback.
-  return fileSafeTitle(title || 'Project') + ' backup.json';
-}
-
 /** Export the whole project as a backup file of the user's choosing. */
 export async function exportBackup(): Promise<void> {
   shellUi.moreOpen = false;
@@ -78,8 +73,11 @@ export async function importBackupFile(input: HTMLInputElement): Promise<void> {
   input.value = '';
   if (!file) return;
   try {
-    await importBackup(await file.text());
-    store.toast = 'Project opened from backup';
+    const text = await file.text();
+    // What the editor has not handed over yet belongs in the copy of the project it replaces.
+    flushEditors();
+    const kept = await importBackup(text);
+    store.toast = kept ? `Project opened from backup. ${kept}` : 'Project opened from backup';
   } catch (error) {
     store.toast = messageOf(error) || 'Could not open that file.';
   }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { compileManuscript } from '../../../frontend/core/compile';
 import { plainCopy } from '../../../frontend/core/storage/backend';
+import { createLocalBackend } from '../../../frontend/core/storage/local';
 import { manuscriptWords } from '../../../frontend/core/tree';
 import { buildProject, folder, text } from '../fixtures';
 
@@ -175,19 +176,47 @@ describe('importBackup', () => {
     expect(core.store.hasProject).toBe(true);
   });
 
-  it('reports a snapshot list that cannot be written and still writes the next', async () => {
-    const { core, id } = await pageWithProject();
-    const backup = JSON.parse(core.backupJson());
-    backup.snaps[id('Ruins')] = [{ at: 1, title: '', html: '<p>old stone</p>' }];
-    const setItem = Storage.prototype.setItem;
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
-      if (key === `mirel:proj-main/snap/${id('Arrival')}`) throw new Error('QuotaExceededError');
-      setItem.call(this, key, value);
-    });
-    await core.importBackup(JSON.stringify(backup));
+  it('leaves the earlier project stored whole and the page held when a backup does not fit, until a retry fits', async () => {
+    const { core } = await pageWithProject();
+    const earlier = storedEntries();
+    const earlierProject = projectOf(core);
+    const leave = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    // Two texts that together pass the browser's quota of five million characters.
+    const long = `<p>${'salt '.repeat(520_000)}</p>`;
+    const big = buildProject({ manuscript: [text('Tide', { html: long }), text('Ebb', { html: long })] });
+    const kept = await core.importBackup(JSON.stringify({ meta: big.meta, contents: big.contents }));
+    expect(kept).toMatch(/^Your earlier project is kept in this browser as “.+ backup\.json”\.$/);
     expect(core.store.save).toEqual({ state: 'error', error: 'Browser storage is full or blocked.' });
-    expect(JSON.parse(localStorage.getItem(`mirel:proj-main/snap/${id('Ruins')}`)!)).toEqual({
-      list: backup.snaps[id('Ruins')],
+    expect(leave()).toBe(true);
+
+    // Typing on writes nothing of the new project over the earlier one, and never says "Saved".
+    core.setContent(big.id('Tide'), '<p>low tide</p>');
+    core.takeSnapshot(big.id('Tide'));
+    expect(core.store.save.state).toBe('error');
+    await vi.runAllTimersAsync();
+    expect(core.store.save.state).toBe('error');
+    expect(leave()).toBe(true);
+    const stored = storedEntries();
+    const copies = Object.keys(stored).filter((key) => key.startsWith('mirel:backups/'));
+    expect(copies).toHaveLength(1);
+    delete stored[copies[0]];
+    expect(stored).toEqual(earlier);
+    const loaded = await createLocalBackend().loadProject();
+    expect(plainCopy(loaded!.contents)).toEqual(earlierProject.contents);
+
+    core.setContent(big.id('Ebb'), '<p>ebb</p>');
+    await core.saveNow();
+    expect(core.store.save).toEqual({ state: 'saved', error: '' });
+    expect(leave()).toBe(false);
+    const reloaded = await page();
+    expect(reloaded.store.snaps[big.id('Tide')]).toHaveLength(1);
+    expect(reloaded.store.contents).toEqual({
+      [big.id('Tide')]: '<p>low tide</p>',
+      [big.id('Ebb')]: '<p>ebb</p>',
     });
   });
 

@@ -4,17 +4,21 @@ import type { CloudDatabase, CloudDocument } from '../../../frontend/core/storag
 
 type FileOp = 'mkdir' | 'exists' | 'read' | 'write' | 'rename' | 'remove';
 
-/** A file service over a map of paths to texts; `fail(op, path)` makes the next such call reject. */
-export function memoryFileService() {
-  const files = new Map<string, string>();
+/**
+ * A file service over a map of paths to texts (a disk left by an earlier run, or an empty one);
+ * `fail(op, path)` makes the next such call reject, `crashAfter(n)` stops every call after the next n.
+ */
+export function memoryFileService(files = new Map<string, string>()) {
   const folders = new Set<string>();
   const log: string[] = [];
   const faults = new Set<string>();
+  let callsLeft = Infinity;
 
   async function step(op: FileOp, path: string) {
     // Two turns of the event loop, so that unordered writes would interleave.
     await Promise.resolve();
     await Promise.resolve();
+    if (callsLeft-- <= 0) throw new Error('The program is gone.');
     log.push(`${op} ${path}`);
     if (faults.delete(`${op} ${path}`)) throw new Error(`${op} failed: ${path}`);
   }
@@ -57,27 +61,35 @@ export function memoryFileService() {
     folders,
     log,
     fail: (op: FileOp, path: string) => faults.add(`${op} ${path}`),
+    crashAfter: (calls: number) => void (callsLeft = calls),
   };
 }
 
-/** A document database over a map of paths to stored objects; `failNext` queues failures of the next calls. */
-export function memoryDatabase() {
-  const stored = new Map<string, unknown>();
+/**
+ * A document database over a map of paths to stored objects (those of an earlier run, or none);
+ * `failNext` queues failures of the next calls, `refuse` fails every write below a path, and
+ * `crashAfter(n)` stops every call after the next n.
+ */
+export function memoryDatabase(stored = new Map<string, unknown>()) {
   const failures: unknown[] = [];
+  const refused = new Map<string, unknown>();
   let calls = 0;
+  let callsLeft = Infinity;
 
-  async function call<T>(act: () => T): Promise<T> {
+  async function call<T>(act: () => T, writing?: string): Promise<T> {
     await Promise.resolve();
+    if (callsLeft-- <= 0) throw new Error('The page is gone.');
     calls++;
     if (failures.length > 0) throw failures.shift();
+    for (const [prefix, error] of refused) if (writing?.startsWith(prefix)) throw error;
     return act();
   }
 
   function doc(path: string): CloudDocument {
     return {
       get: () => call(() => ({ exists: stored.has(path), data: () => structuredClone(stored.get(path)) })),
-      set: (data) => call(() => void stored.set(path, structuredClone(data))),
-      delete: () => call(() => void stored.delete(path)),
+      set: (data) => call(() => void stored.set(path, structuredClone(data)), path),
+      delete: () => call(() => void stored.delete(path), path),
       collection: (name) => ({
         doc: (id) => doc(`${path}/${name}/${id}`),
         limit: (count) => ({
@@ -102,6 +114,8 @@ export function memoryDatabase() {
     db,
     stored,
     failNext: (...errors: unknown[]) => failures.push(...errors),
+    refuse: (prefix: string, error: unknown) => void refused.set(prefix, error),
+    crashAfter: (count: number) => void (callsLeft = count),
     get calls() {
       return calls;
     },

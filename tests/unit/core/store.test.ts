@@ -244,23 +244,37 @@ it('keeps "saving" while a change waits behind a write of the same document, and
   expect(leave()).toBe(false);
 });
 
-it('"Save now" writes the outline, then every document, and shows the saved message', async () => {
-  environment('disk');
-  const { core, backend, id } = await openedPage();
-  const order: string[] = [];
-  vi.spyOn(backend, 'saveMeta').mockImplementation(async () => void order.push('meta'));
-  vi.spyOn(backend, 'saveContent').mockImplementation(async (doc) => void order.push(doc));
+it('"Save now" writes every document beside its file, then the outline, and shows the saved message', async () => {
+  const disk = memoryFileService();
+  env.files = disk.fs;
+  window.__tessalineHost = { invoke: async () => null };
+  const { core, id } = await openedPage();
   core.updateNode(id('One'), { title: 'Uno' });
+  disk.log.length = 0;
   await core.saveNow();
-  expect(order).toEqual(['meta', id('One'), id('Two')]);
+  const writes = disk.log.filter((entry) => entry.startsWith('write ') || entry.startsWith('rename '));
+  const docs = [id('One'), id('Two')].map((doc) => `projects/main/docs/${doc}.json`);
+  expect(writes.slice(0, 3).sort()).toEqual(
+    [...docs, 'projects/main/project.json'].map((p) => `write ${p}.next`).sort(),
+  );
+  // The list of what is written, stored whole, is what makes the new outline the stored one.
+  expect(writes.slice(3, 5)).toEqual([
+    'write projects/main/incoming.json.tmp',
+    'rename projects/main/incoming.json.tmp',
+  ]);
+  expect(writes.slice(5, 7).sort()).toEqual(docs.map((p) => `rename ${p}.next`).sort());
+  expect(writes[7]).toBe('rename projects/main/project.json.next');
+  expect(disk.files.has('projects/main/incoming.json')).toBe(false);
+  expect(JSON.parse(disk.files.get('projects/main/project.json')!).nodes[id('One')].title).toBe('Uno');
   expect(core.store.toast).toBe('Saved on this computer');
+  disk.log.length = 0;
   await vi.runAllTimersAsync();
-  expect(order).toHaveLength(3);
+  expect(disk.log.filter((entry) => entry.startsWith('write '))).toEqual([]);
 });
 
 it('keeps showing a failed whole save, past later writes, until a whole save succeeds', async () => {
   const { core, backend, id } = await openedPage();
-  vi.spyOn(backend, 'saveMeta').mockRejectedValueOnce(new Error('Disk went away'));
+  vi.spyOn(backend, 'saveProject').mockRejectedValueOnce(new Error('Disk went away'));
   core.setContent(id('One'), '<p>typed</p>');
   // "Save now" cancels the document's timer, then fails before writing it.
   await core.saveNow();
@@ -317,10 +331,8 @@ it('reports a failed load and goes on with the sample', async () => {
 });
 
 it('deletes the stored documents of the project it replaces', async () => {
-  const { core, backend, id } = await openedPage();
-  const deleteContent = vi.spyOn(backend, 'deleteContent');
+  const { core, id } = await openedPage();
   await core.startProject(novelTemplate());
-  expect(deleteContent.mock.calls.map(([doc]) => doc)).toContain(id('One'));
   expect(localStorage.getItem(`mirel:proj-main/doc/${id('One')}`)).toBeNull();
   expect(core.store.view).toBe('write');
 });

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync } from 'svelte';
 import { saveFileAs } from '../../../frontend/core/savefile';
-import { store } from '../../../frontend/core/store.svelte';
+import { openProject, store } from '../../../frontend/core/store.svelte';
+import type { SaveFileResult } from '../../../frontend/core/types';
 import type { Command } from '../../../frontend/workspace/commands/commands';
 import CompileDialog from '../../../frontend/workspace/dialogs/CompileDialog.svelte';
 import Palette from '../../../frontend/workspace/dialogs/Palette.svelte';
@@ -274,6 +275,43 @@ describe('WelcomeDialog', () => {
     const shown = open().$('.fine').textContent;
     store.backend = 'local';
     expect(shown).toBe(fine);
+  });
+
+  it.each([
+    [
+      'kept as the backup file',
+      'saved',
+      'Your earlier project was saved as “My Book backup.json”.',
+      'Untitled Novel',
+    ],
+    [
+      'that cannot be kept',
+      new Error('Downloads are blocked.'),
+      'Your project could not be kept as a backup, so nothing was replaced. Downloads are blocked.',
+      'My: Book?',
+    ],
+  ])('replaces the writer’s own project once it is %s, and says so', async (_, outcome, message, title) => {
+    await openProject();
+    const { $, onclose, button } = open();
+    store.hasProject = true;
+    // The browser's storage has no room for the copy, so it is handed over as the backup file.
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+      if (key.startsWith('mirel:backups/')) throw new DOMException('full', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    if (outcome instanceof Error) vi.mocked(saveFileAs).mockRejectedValueOnce(outcome);
+    else vi.mocked(saveFileAs).mockResolvedValueOnce(outcome as SaveFileResult);
+    click(button('Create project'));
+    if (outcome instanceof Error) {
+      await vi.waitFor(() => expect($('.err[role="alert"]')?.textContent).toBe(message));
+      expect(onclose).not.toHaveBeenCalled();
+    } else {
+      await vi.waitFor(() => expect(onclose).toHaveBeenCalled());
+      expect(store.toast).toBe(message);
+    }
+    expect(store.meta!.title).toBe(title);
+    vi.restoreAllMocks();
   });
 
   it.each([

@@ -5,12 +5,8 @@ import { saveFileAs } from '../../../frontend/core/savefile';
 import { store } from '../../../frontend/core/store.svelte';
 import { binderUi } from '../../../frontend/workspace/binder/binderUi.svelte';
 import AppShell from '../../../frontend/workspace/shell/AppShell.svelte';
-import {
-  backupFileName,
-  exportBackup,
-  openBackupPicker,
-  shellUi,
-} from '../../../frontend/workspace/shell/shell.svelte';
+import { backupFileName } from '../../../frontend/core/keep';
+import { exportBackup, openBackupPicker, shellUi } from '../../../frontend/workspace/shell/shell.svelte';
 import { buildProject, text } from '../fixtures';
 import { click, openBuilt, show } from './mounting';
 
@@ -231,16 +227,18 @@ describe('backups', () => {
     return input;
   }
 
+  const kept = 'Your earlier project is kept as “A 2026-12-19 11-38-05 backup.json” in the backups folder.';
   it.each([
-    [undefined, 'Project opened from backup'],
+    ['', 'Project opened from backup'],
+    [kept, `Project opened from backup. ${kept}`],
     [
       new Error('That file is not a Tessaline project backup.'),
       'That file is not a Tessaline project backup.',
     ],
     [new Error(''), 'Could not open that file.'],
-  ])('opens a chosen file (failure %s) and reports %j', async (failure, toast) => {
-    if (failure) vi.mocked(importBackup).mockRejectedValueOnce(failure);
-    else vi.mocked(importBackup).mockResolvedValueOnce();
+  ])('opens a chosen file (outcome %j) and reports %j', async (outcome, toast) => {
+    if (outcome instanceof Error) vi.mocked(importBackup).mockRejectedValueOnce(outcome);
+    else vi.mocked(importBackup).mockResolvedValueOnce(outcome);
     await choose(new File(['{"meta":{}}'], 'a backup.json'));
     await vi.waitFor(() => expect(store.toast).toBe(toast));
     expect(importBackup).toHaveBeenCalledWith('{"meta":{}}');
