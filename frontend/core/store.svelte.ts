@@ -103,7 +103,7 @@ let installs = 0;
 // Which of them storage holds, and the whole save under way: until a whole save of a project that
 // replaced the stored one succeeds, no single write may reach storage, or it would mix the two.
 let storedInstall = 0;
-let wholeSave: Promise<void> = Promise.resolve();
+let wholeSave: Promise<void> | null = null;
 
 /**
  * Give the storage backend chosen at start-up, or null before that, and while storage holds an
@@ -216,6 +216,9 @@ export async function keepSample(): Promise<void> {
 export function saveWholeProject(oldIds: string[]): Promise<void> {
   const write = writeWholeProject(oldIds);
   wholeSave = write;
+  void write.finally(() => {
+    if (wholeSave === write) wholeSave = null;
+  });
   return track(write);
 }
 
@@ -326,16 +329,17 @@ export function saveMetaSoon(): void {
   scheduleSave(
     'meta',
     async () => {
-      await storedIsOpen();
+      if (wholeSave) await wholeSave;
+      checkStoredIsOpen();
       await activeBackend?.saveMeta(metaForSaving());
     },
     outlineDelay,
   );
 }
 
-// Wait for the whole save under way; fail with its failure while storage holds another project.
-async function storedIsOpen(): Promise<void> {
-  await wholeSave;
+// Fail with the whole save's failure while storage holds another project. Callers wait for a whole
+// save under way first, and only then: a write that storage takes at once must stay synchronous.
+function checkStoredIsOpen(): void {
   if (storedInstall !== installs) throw failedSaves.get(wholeSaveKey) ?? new Error('Could not save.');
 }
 
@@ -348,7 +352,8 @@ export function saveContentSoon(id: string): void {
     `d/${id}`,
     async () => {
       if (install !== installs) return;
-      await storedIsOpen();
+      if (wholeSave) await wholeSave;
+      checkStoredIsOpen();
       // The project may have been replaced while the whole save ran.
       if (install === installs) await activeBackend?.saveContent(id, html);
     },
