@@ -11,7 +11,7 @@ npm run lint
 npm run check
 find src tests/host \( -name '*.cpp' -o -name '*.h' \) -exec clang-format --dry-run --Werror {} +
 # The browser tests run after the unit tests, so that neither slows the other down.
-npx vitest run --project unit
+npm run test:unit
 npx vitest run --project e2e
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The host builds without a warning under clang as well (warnings are errors).
