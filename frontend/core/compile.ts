@@ -1,5 +1,6 @@
-// Turns the Manuscript into one file for readers outside the program. Pure: it reads the meta
-// and the texts it is given, and the Compile dialog may call it on every change.
+// Turns the Manuscript into one file for readers outside the program. Its result depends only on
+// the meta and the texts it is given; what each scene's text gave is kept from one compile to the
+// next (keptScenes), since the Compile dialog may call it on every change.
 import { escapeHtml, htmlToMarkdown, htmlToText } from './convert';
 import { sanitizeDocument } from './sanitize';
 import type { CompileFormatId, Contents, ProjectMeta } from './types';
