@@ -3,4 +3,8 @@ import './styles/global.css';
 import { mount } from 'svelte';
 import AppShell from './workspace/shell/AppShell.svelte';
 
+// Boxes off the screen may skip layout and paint only in Blink (the one engine that exposes
+// `userAgentData`): WebKit leaves such a box blank once its text or focus changes on screen.
+if ('userAgentData' in navigator) document.documentElement.toggleAttribute('data-skip-offscreen', true);
+
 mount(AppShell, { target: document.getElementById('app')! });
