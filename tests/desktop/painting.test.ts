@@ -52,6 +52,27 @@ async function expectPainted(elements: Record<string, unknown>): Promise<void> {
   expect(blank, `blank in ${blank.length ? savePng(shot, 'tessaline-blank') : ''}`).toEqual([]);
 }
 
+/** Expect every Binder title and search result in sight to show drawn text. */
+async function expectTitlesPainted(step: string): Promise<void> {
+  await settled(program);
+  const shot = screenshot(window);
+  const titles = await program.run<[string, Box][]>(
+    `return [...document.querySelectorAll('[data-binder-row] > .title, .res .rt')]
+       .filter((title) => !title.closest('.tree.away'))
+       .map((title) => [title.textContent, title.getBoundingClientRect().toJSON()])
+       .filter(([, box]) => box.width > 0 && box.bottom <= innerHeight)`,
+  );
+  expect(titles.length).toBeGreaterThan(3);
+  const blank = titles.filter(([, box]) => inkIn(shot, box) < 0.01).map(([title]) => title);
+  expect(blank, `${step}: blank in ${blank.length ? savePng(shot, 'tessaline-blank') : ''}`).toEqual([]);
+}
+
+/** Click the first element the selector names once the page has settled. */
+async function clickFirst(selector: string): Promise<void> {
+  await settled(program);
+  await clickOn(program, window, await program.find(selector));
+}
+
 describe('the window paints what the writer did', () => {
   it('shows a new document’s name in its Binder row and the words typed on its page', async () => {
     await clickOn(program, window, await program.findRow('Morning at the pans'));
@@ -68,6 +89,33 @@ describe('the window paints what the writer did', () => {
     await waitFor(async () => (await program.text('.prose')) === 'The gulls came in.', 'the typed text');
 
     await expectPainted({ 'the row’s title': row, 'the typed text': await program.find('.prose p') });
+  });
+
+  it('keeps every Binder title painted through moves by key, a rename, a new folder and a search', async () => {
+    await clickOn(program, window, await program.findRow('The notice'));
+    press('Down', 'Down', 'Up');
+    await clickFirst('.prose p');
+    await expectTitlesPainted('after moving by key');
+    await clickOn(program, window, await program.findRow('Night tally'));
+    press('F2');
+    typeKeys('Night count');
+    press('Return');
+    await clickFirst('.prose p');
+    await expectTitlesPainted('after a rename');
+    await clickOn(program, window, await program.findByText('.foot button', 'Folder'));
+    typeKeys('Ideas');
+    press('Return');
+    await clickFirst('.stackhead h1');
+    await expectTitlesPainted('after a new folder');
+    await clickFirst('#binder-search');
+    typeKeys('the');
+    await clickOn(program, window, await program.findByText('.res .rt', 'The notice'));
+    await clickFirst('.prose p');
+    await expectTitlesPainted('after picking a search result');
+    await clickFirst('#binder-search');
+    press('ctrl+a', 'BackSpace');
+    await clickFirst('.prose p');
+    await expectTitlesPainted('after clearing the search');
   });
 
   it('shows the name typed into a card added with "Add card"', async () => {
