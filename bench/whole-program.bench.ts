@@ -293,6 +293,18 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
           ms(outlineEnd - outlineStart),
           '< 300 ms',
         );
+        // The board of the 200-scene folder, after a small folder's board.
+        await program.clickRow('Chapter 1');
+        await program.click(await program.findByText('[role=tab]', 'Cards'));
+        await program.find('li.card');
+        const stackRowForCards = await program.findRow('Stack');
+        const cardsStart = await program.run<number>('return performance.now()');
+        await program.click(stackRowForCards);
+        await waitFor(
+          () => program.run<boolean>('return document.querySelectorAll("li.card").length === 200'),
+          'the board of the stack',
+        );
+        record('Cards view of the 200-scene folder: click to painted', ms((await painted()) - cardsStart));
         await program.click(await program.findByText('[role=tab]', 'Write'));
 
         // The compile engine alone, in the same engine: the page's compile module bundled on its own.
