@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { Program, waitFor } from './program';
-import { clickInWindow, focusMainWindow, pressKey, typeOnKeyboard } from './pointer-keys';
+import { clickInWindow, focusMainWindow, press, typeKeys } from './x11';
 
 let dataHome: string;
 let program: Program;
@@ -35,10 +35,10 @@ it('writes into a new document from a press in the empty lower half of its page'
   await program.click(await program.findByText('button', 'Create project'));
   await program.saved();
   const window = await focusMainWindow(program);
-  pressKey('alt+n');
+  press('alt+n');
   await program.find('[data-binder-row] input[aria-label="Name"]');
-  typeOnKeyboard('Opening');
-  pressKey('Return');
+  typeKeys('Opening');
+  press('Return');
   const id = await waitFor(() => program.rowId('Opening'), 'the new row');
   await waitFor(
     () => program.run<boolean>(`return document.activeElement?.getAttribute('aria-label') !== 'Name'`),
@@ -52,7 +52,7 @@ it('writes into a new document from a press in the empty lower half of its page'
   const scrolled = () =>
     program.run<number>(`return document.querySelector('.main [data-scroll]').scrollTop`);
   clickInWindow(window, page.x + page.width * 0.6, page.y + page.height * 0.75);
-  typeOnKeyboard('Snow fell');
+  typeKeys('Snow fell');
   await waitFor(() => storedText(id) === '<p>Snow fell</p>', 'the typed text to be stored').catch(
     () => undefined,
   );
@@ -62,11 +62,11 @@ it('writes into a new document from a press in the empty lower half of its page'
 });
 
 it('holds the line being typed on the typewriter line in focus mode', async () => {
-  pressKey('alt+f');
+  press('alt+f');
   await program.find('.compose .prose');
   for (let line = 0; line < 14; line++) {
-    pressKey('Return');
-    typeOnKeyboard('a word');
+    press('Return');
+    typeKeys('a word');
   }
   const below = await program.run<number>(
     `const caret = getSelection().getRangeAt(0).getClientRects()[0];

@@ -11,13 +11,12 @@ import {
   ending,
   finish,
   hasEnded,
-  mainWindow,
   requestClose,
   storedText,
-  typeKeys,
   typeThenClose,
   writeAtEnd,
 } from './closing';
+import { mainWindow, typeKeys } from './x11';
 import { appId, Program, waitFor } from './program';
 
 let dataHome: string;
@@ -63,7 +62,7 @@ describe('closing the window', () => {
     const pid = program.pid();
     try {
       const window = await writeAtEnd(program, 'Scene 1');
-      typeKeys(' adrift');
+      typeKeys(' adrift', 4);
       // Hang the page's event loop once the driver has had its answer.
       await program.run('setTimeout(() => { for (;;); }, 300)');
       await sleep(600);
@@ -82,7 +81,7 @@ describe('closing the window', () => {
     const pid = program.pid();
     try {
       const window = await writeAtEnd(program, 'Scene 1');
-      typeKeys(' unsaved');
+      typeKeys(' unsaved', 4);
       requestClose(window);
       await waitFor(async () => (await program.saveState()) === 'Not saved', '"Not saved"');
       expect(await program.text('[role=alert] .msg')).not.toBe('');
@@ -106,7 +105,7 @@ describe('the window', () => {
     try {
       await writeAtEnd(program, 'Scene 1');
       await program.run('window.loadedOnce = true');
-      typeKeys(' keepsake');
+      typeKeys(' keepsake', 4);
       for (const key of ['F5', 'ctrl+r', 'ctrl+shift+r', 'shift+F5', 'ctrl+F5', 'XF86Reload'])
         execFileSync('xdotool', ['key', key]);
       await program.saved();

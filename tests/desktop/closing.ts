@@ -5,17 +5,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Program, root, toEnd } from './program';
+import { mainWindow, typeKeys } from './x11';
 
 const closeRequestTool = join(root, 'build/tests/host/close_request');
-
-/** Give the X window of the program's main window. */
-export function mainWindow(program: Program): string {
-  return execFileSync(
-    'xdotool',
-    ['search', '--all', '--onlyvisible', '--pid', String(program.pid()), '--name', '^Tessaline$'],
-    { encoding: 'utf8' },
-  ).trim();
-}
 
 /** Send the window the close request a window manager sends: WM_PROTOCOLS with WM_DELETE_WINDOW. */
 export function requestClose(window: string): void {
@@ -61,14 +53,7 @@ export async function closeWindow(program: Program): Promise<number> {
 export async function writeAtEnd(program: Program, title: string): Promise<string> {
   await program.clickRow(title);
   await program.type('.prose', toEnd);
-  const window = mainWindow(program);
-  execFileSync('xdotool', ['windowfocus', '--sync', window]);
-  return window;
-}
-
-/** Type through the X server's keyboard into the focused window, with a delay in ms between keys. */
-export function typeKeys(text: string, delay = 4): void {
-  execFileSync('xdotool', ['type', '--delay', String(delay), text]);
+  return mainWindow(program);
 }
 
 /** Give the text of a stored document of the project folder under a data folder. */
@@ -98,7 +83,7 @@ export async function typeThenClose(dataHome: string, title: string, word: strin
   const pid = program.pid();
   try {
     const window = await writeAtEnd(program, title);
-    typeKeys(` ${word}`);
+    typeKeys(` ${word}`, 4);
     requestClose(window);
     return await ending(pid);
   } finally {

@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Program } from './program';
+import { type Program, waitFor } from './program';
 
 export interface Box {
   x: number;
@@ -21,11 +21,15 @@ export interface Shot {
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 15_000 });
 
-/** Find the program's main window, give it the keyboard and give its id. */
+/**
+ * Find the program's main window (the window of both its process and its title: other programs may
+ * have windows open too), raise it above them, give it the keyboard, and give its X id.
+ */
 export function mainWindow(program: Program): string {
   const id = xdotool(
     'search',
     '--sync',
+    '--all',
     '--onlyvisible',
     '--pid',
     String(program.pid()),
@@ -34,8 +38,22 @@ export function mainWindow(program: Program): string {
   )
     .trim()
     .split('\n')[0]!;
+  xdotool('windowraise', id);
   xdotool('windowfocus', '--sync', id);
   return id;
+}
+
+/** Give the main window the keyboard and wait until the page knows it has it; give the window's id. */
+export async function focusMainWindow(program: Program): Promise<string> {
+  const window = mainWindow(program);
+  await waitFor(() => program.run<boolean>('return document.hasFocus()'), 'the window to have the keyboard');
+  return window;
+}
+
+/** Press the left button at a point of the window's page, in its CSS pixels. */
+export function clickInWindow(window: string, x: number, y: number): void {
+  xdotool('mousemove', '--sync', '--window', window, String(Math.round(x)), String(Math.round(y)));
+  xdotool('click', '1');
 }
 
 function geometry(window: string): Box {
@@ -71,9 +89,9 @@ export async function clickOn(program: Program, window: string, element: unknown
   xdotool('mousemove', String(x), String(y), 'click', '1');
 }
 
-/** Type text on the keyboard, one key at a time as a writer would. */
-export function typeKeys(text: string): void {
-  xdotool('type', '--delay', '60', text);
+/** Type text on the keyboard, one key at a time, with a delay in ms between keys (a writer's pace by default). */
+export function typeKeys(text: string, delay = 60): void {
+  xdotool('type', '--delay', String(delay), text);
 }
 
 /** Press keys such as "Return" or "ctrl+k". */
