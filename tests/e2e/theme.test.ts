@@ -12,7 +12,7 @@ function palette(page: Page) {
   }));
 }
 
-const light = { desk: 'rgb(236, 239, 241)', scheme: 'normal' };
+const light = { desk: 'rgb(236, 239, 241)', scheme: 'light' };
 const dark = { desk: 'rgb(13, 12, 20)', scheme: 'dark' };
 
 describe('the palette', () => {
