@@ -1,8 +1,9 @@
 // Marks on the page's timeline for the last steps of opening a project, read by the benchmarks.
+import { tick } from 'svelte';
+import { afterNextPaint } from '../paint';
 
-/** Mark the workspace as mounted now, and its first painted frame once the engine has drawn it. */
+/** Mark the workspace as mounted once the update now pending is done, and its first painted frame. */
 export function markShown(): void {
-  performance.mark('open:mounted');
-  // The first frame callback runs before that frame is drawn; the second, after it.
-  requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('open:painted')));
+  void tick().then(() => performance.mark('open:mounted'));
+  afterNextPaint(() => performance.mark('open:painted'));
 }
