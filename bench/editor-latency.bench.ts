@@ -1,6 +1,8 @@
-// Keystroke-to-paint latency while typing into a 20,000-word document and into the last section of a
+// Keystroke-to-paint latency while typing into a 20,000-word document, into a 43,000-word one beside a
+// bare editable element holding the same text in the same engine, and into the last section of a
 // 200-scene stack (100,000 words), and the time the Write view takes to open that stack, in chromium
-// driving the built page (`npm run build` first). Goals: p99 under 16 ms, the stack open under 1.5 s.
+// driving the built page (`npm run build` first). Goals: p99 under 16 ms, the page's work per key in the
+// 43,000-word document under 4 ms and within 1.5 times the bare element's, the stack open under 1.5 s.
 // The engine's trace times each key: the main figure is the page's work from the key reaching the
 // page to the end of the paint that shows it (the main thread's busy time: handling the key, then the
 // frame's style, layout and paint); beside it, the same span with the idle wait for the display frame
@@ -31,7 +33,13 @@ function prose(count: number, seed: number): string {
 
 const scenes: Outline = {};
 for (let i = 1; i <= 200; i++) scenes[`Scene ${i}`] = prose(500, i);
-const { data, ids } = projectOf({ Start: '<p>Begin.</p>', Long: prose(20_000, 0), Stack: scenes });
+const longest = prose(43_000, 3);
+const { data, ids } = projectOf({
+  Start: '<p>Begin.</p>',
+  Long: prose(20_000, 0),
+  Longest: longest,
+  Stack: scenes,
+});
 
 const site = useSite();
 const figures: string[] = [];
@@ -65,6 +73,29 @@ describe.skipIf(typeof window !== 'undefined')('editor latency', () => {
     async () => {
       const { context, page } = await openProjectPage(site.browser, site.url, data, ids.Long);
       report('20,000-word document', await keystrokeTimings(page, '.ed .prose'));
+      await context.close();
+    },
+    once,
+  );
+
+  bench(
+    'typing into a 43,000-word document, and into a bare editable element holding the same text',
+    async () => {
+      // One after the other, three rounds each, so that a busy machine weighs on both alike.
+      const program: KeyTiming[] = [];
+      const bare: KeyTiming[] = [];
+      const { context, page } = await openProjectPage(site.browser, site.url, data, ids.Longest);
+      const plain = await site.browser.newPage({ viewport: { width: 1320, height: 860 } });
+      await plain.setContent(
+        `<div contenteditable="true" style="max-width: 40rem; margin: auto">${longest}</div>`,
+      );
+      for (let round = 0; round < 3; round++) {
+        program.push(...(await keystrokeTimings(page, '.ed .prose')));
+        bare.push(...(await keystrokeTimings(plain, '[contenteditable]')));
+      }
+      report('43,000-word document', program);
+      report('the same text in a bare editable element', bare);
+      await plain.close();
       await context.close();
     },
     once,

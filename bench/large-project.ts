@@ -5,12 +5,13 @@ import { newProjectSkeleton } from '../frontend/core/templates';
 import type { Contents, ProjectMeta, SnapshotMap } from '../frontend/core/types';
 import { paragraph } from './novel';
 
-/** The large project: a 20,000-word document, a 200-scene chapter, and 799 scenes in eight more. */
+/** The large project: a 20,000-word document (selected), a 200-scene chapter, and 799 scenes in eight more. */
 export function largeProject(): {
   meta: ProjectMeta;
   contents: Contents;
   snaps: SnapshotMap;
   ids: Record<string, string>;
+  selected: string;
 } {
   const { meta, add, draft, contents } = newProjectSkeleton('The Large Book', 'Ana Reyes');
   const text = (title: string, parent: Parameters<typeof add>[1], paragraphs: number, seed: number) => {
@@ -35,5 +36,5 @@ export function largeProject(): {
         }));
     }
   }
-  return { meta, contents, snaps, ids: { Long: long.id, Stack: stack.id } };
+  return { meta, contents, snaps, ids: { Long: long.id, Stack: stack.id }, selected: long.id };
 }

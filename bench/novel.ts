@@ -4,6 +4,7 @@ import { countWords, newNode } from '../frontend/core/model';
 import { newProjectSkeleton } from '../frontend/core/templates';
 import { manuscriptWords } from '../frontend/core/tree';
 import type { CompileFormatId, Contents, ProjectMeta } from '../frontend/core/types';
+import type { StoredProject } from './desktop-folder';
 
 const lexicon = [
   'salt',
@@ -48,6 +49,17 @@ function novel(chapters: number, scenes: number, paragraphs: number): Novel {
     }
   }
   return { meta, contents, stored: { ...contents }, words: manuscriptWords(meta) };
+}
+
+/** The 300-scene, 150,000-word novel as a stored project: 30 chapters of 10 scenes, its first scene selected. */
+export function novelProject(): StoredProject {
+  const { meta, contents } = novel(30, 10, 5);
+  return {
+    meta,
+    contents,
+    snaps: {},
+    selected: meta.nodes[meta.nodes[meta.draftId].children[0]].children[0],
+  };
 }
 
 const novels: Record<string, Novel> = {

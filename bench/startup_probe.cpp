@@ -1,9 +1,11 @@
 // Start-up probe for the desktop program: starts it several times on the current X display and
 // prints, for each run, the time from exec to the window being mapped, to the first painted frame of
 // the page (its loading screen), to the first frame that shows the workspace, and the memory (PSS)
-// of the host and of the engine's processes.
+// of the host and of the engine's processes, with the CPU time they had used when the workspace showed.
+// Without DATA_HOME each run starts on an empty data folder of its own; with it every run reopens the
+// project stored there.
 //
-//   startup_probe PROGRAM RUNS
+//   startup_probe PROGRAM RUNS [DATA_HOME]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -76,6 +78,21 @@ double pss_mib(pid_t pid) {
   return 0;
 }
 
+// User and system CPU time of one process, in ms.
+double cpu_ms(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 14; ++i) rest >> field;  // state .. cmajflt
+  double user = 0, system = 0;
+  rest >> user >> system;
+  return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string process_name(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
@@ -99,13 +116,15 @@ struct Run {
   double mapped_ms = -1;
   double paint_ms = -1;    // anything of the page: a few glyphs of its loading screen
   double content_ms = -1;  // the workspace: panes, text and controls over at least 0.5% of the window
+  double cpu_ms = 0;        // the host's and the engine's processes, by the time the workspace showed
   double host_mib = 0;
   double engine_mib = 0;
 };
 
-Run measure(Display* display, const char* program) {
-  char data_home[] = "/tmp/tessaline-bench-XXXXXX";
-  if (!mkdtemp(data_home)) std::exit(EXIT_FAILURE);
+Run measure(Display* display, const char* program, const char* seeded) {
+  char fresh[] = "/tmp/tessaline-bench-XXXXXX";
+  if (!seeded && !mkdtemp(fresh)) std::exit(EXIT_FAILURE);
+  const char* data_home = seeded ? seeded : fresh;
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, True);
 
@@ -135,7 +154,11 @@ Run measure(Display* display, const char* program) {
     if (window) {
       const double share = busy_share(display, window, width, height);
       if (share > 0 && run.paint_ms < 0) run.paint_ms = ms_since(start);
-      if (share > 0.005) run.content_ms = ms_since(start);
+      if (share > 0.005) {
+        run.content_ms = ms_since(start);
+        run.cpu_ms = cpu_ms(child);
+        for (pid_t pid : descendants(child)) run.cpu_ms += cpu_ms(pid);
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -146,7 +169,7 @@ Run measure(Display* display, const char* program) {
 
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
-  std::system((std::string("rm -rf ") + data_home).c_str());
+  if (!seeded) std::system((std::string("rm -rf ") + fresh).c_str());
   return run;
 }
 
@@ -158,8 +181,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: startup_probe PROGRAM RUNS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: startup_probe PROGRAM RUNS [DATA_HOME]\n");
     return EXIT_FAILURE;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -168,21 +191,23 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   const int runs = std::max(1, std::atoi(argv[2]));
-  std::vector<double> mapped, paint, content, host, engine, total;
-  std::printf("%4s %10s %10s %11s %9s %11s %8s\n", "run", "mapped ms", "paint ms", "content ms", "host MiB",
-              "engine MiB", "all MiB");
+  const char* seeded = argc == 4 ? argv[3] : nullptr;
+  std::vector<double> mapped, paint, content, cpu, host, engine, total;
+  std::printf("%4s %10s %10s %11s %7s %9s %11s %8s\n", "run", "mapped ms", "paint ms", "content ms", "CPU ms",
+              "host MiB", "engine MiB", "all MiB");
   for (int i = 1; i <= runs; ++i) {
-    const Run run = measure(display, argv[1]);
-    std::printf("%4d %10.0f %10.0f %11.0f %9.1f %11.1f %8.1f\n", i, run.mapped_ms, run.paint_ms, run.content_ms,
-                run.host_mib, run.engine_mib, run.host_mib + run.engine_mib);
+    const Run run = measure(display, argv[1], seeded);
+    std::printf("%4d %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f\n", i, run.mapped_ms, run.paint_ms,
+                run.content_ms, run.cpu_ms, run.host_mib, run.engine_mib, run.host_mib + run.engine_mib);
     mapped.push_back(run.mapped_ms);
     paint.push_back(run.paint_ms);
     content.push_back(run.content_ms);
+    cpu.push_back(run.cpu_ms);
     host.push_back(run.host_mib);
     engine.push_back(run.engine_mib);
     total.push_back(run.host_mib + run.engine_mib);
   }
-  std::printf("%4s %10.0f %10.0f %11.0f %9.1f %11.1f %8.1f\n", "med", median(mapped), median(paint), median(content),
-              median(host), median(engine), median(total));
+  std::printf("%4s %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f\n", "med", median(mapped), median(paint),
+              median(content), median(cpu), median(host), median(engine), median(total));
   XCloseDisplay(display);
 }

@@ -3,7 +3,7 @@
 // on an X display, and the page in chromium for browser storage. Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/whole-program.bench.ts
 // after `npm run build` and a build of the test programs (scripts/test.sh does both).
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -14,6 +14,7 @@ import { launchBrowser, openPage, serveDist } from '../tests/e2e/harness';
 import { appId, Program, toEnd, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder } from './desktop-folder';
 import { percentile } from './figures';
+import { childrenOf, processStart, pss } from './processes';
 import { largeProject } from './large-project';
 
 const project = largeProject();
@@ -40,34 +41,6 @@ async function workspaceShownAt(program: Program): Promise<{ page: number; epoch
     'the workspace',
     60_000,
   );
-}
-
-/** When the process started, in ms since the epoch (from the kernel's record, 10 ms steps). */
-function processStart(pid: number): number {
-  const ticks = Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]!.split(' ')[19]);
-  const bootTime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))![1]) * 1000;
-  return bootTime + ticks * 10;
-}
-
-/** The proportional set size of a process, in MiB. */
-function pss(pid: number): number {
-  return Number(/Pss:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))![1]) / 1024;
-}
-
-function childrenOf(pid: number): { pid: number; name: string }[] {
-  return readdirSync('/proc')
-    .filter((entry) => /^\d+$/.test(entry))
-    .flatMap((entry) => {
-      try {
-        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid
-          ? [{ pid: Number(entry), name }]
-          : [];
-      } catch {
-        return [];
-      }
-    });
 }
 
 /** The memory of the host process and of the web engine's processes it started. */

@@ -1,5 +1,6 @@
 // The page's entry: mounts the writing workspace on the page's `app` element.
 import './styles/global.css';
+import './styles/editor-base.css';
 import { mount } from 'svelte';
 import AppShell from './workspace/shell/AppShell.svelte';
 import { answerCloseRequests } from './workspace/shell/beforeclose';

@@ -119,14 +119,17 @@ function replacementFailed(): boolean {
 
 /** Choose the backend and open the stored project, or show the sample when there is none. */
 export async function openProject(): Promise<void> {
+  performance.mark('open:start');
   activeBackend = await chooseBackend();
   store.backend = activeBackend.kind;
+  performance.mark('open:backend');
   let stored: ProjectData | null = null;
   try {
     stored = await activeBackend.loadProject();
   } catch (error) {
     store.save = { state: 'error', error: `Could not open your project. ${messageOf(error)}` };
   }
+  performance.mark('open:read');
   if (stored && hasNodes(stored.meta)) {
     installProject(stored.meta, stored.contents, stored.snaps);
     store.hasProject = true;
@@ -138,6 +141,7 @@ export async function openProject(): Promise<void> {
     store.hasProject = false;
     store.welcomeOpen = true;
   }
+  performance.mark('open:installed');
   store.ready = true;
 }
 

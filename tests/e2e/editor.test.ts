@@ -108,6 +108,34 @@ describe('typing', () => {
   });
 });
 
+describe('switching documents', () => {
+  it('leaves the page’s style sheets as they are, and the editor keeps spaces and breaks as typed', async () => {
+    const page = await open('Spaced');
+    await page.evaluate(() => {
+      const changes: string[] = [];
+      Object.assign(window, { headChanges: changes });
+      new MutationObserver((list) => changes.push(...list.map((change) => change.type))).observe(
+        document.head,
+        {
+          childList: true,
+          subtree: true,
+          characterData: true,
+        },
+      );
+    });
+    for (const title of ['Alpha', 'Beta', 'Spaced']) {
+      await page.locator('[data-binder-row] > .title', { hasText: title }).click();
+      await page.locator('.ed .prose', { hasText: title === 'Spaced' ? 'Two' : 'text' }).waitFor();
+    }
+    expect(await page.evaluate(() => (window as unknown as { headChanges: string[] }).headChanges)).toEqual(
+      [],
+    );
+    expect(
+      await page.locator('.ed .prose').evaluate((editor) => getComputedStyle(editor).whiteSpace),
+    ).toMatch(/^(break-spaces|pre-wrap)$/);
+  });
+});
+
 describe('changes from elsewhere', () => {
   it('keeps spaces as typed when a stored text is shown again', async () => {
     const page = await open('Spaced');

@@ -24,8 +24,8 @@ export interface DiskFolder {
 
 /** Read and parse the JSON file at path; null when it is missing, unreadable or not JSON. */
 export async function readJsonFile(disk: DiskFolder, path: string): Promise<unknown> {
+  // A missing file fails to read: no existence check first, which would double a load's calls.
   try {
-    if (!(await disk.fs.exists(path, inAppData))) return null;
     return JSON.parse(await disk.fs.readTextFile(path, inAppData)) as unknown;
   } catch {
     return null;

@@ -1,6 +1,7 @@
 // The Binder's own interface state: expand state, dragging, drop hints, the open action menu, narrow mode.
-import { createContext } from 'svelte';
+import { createContext, getContext, setContext } from 'svelte';
 import { childrenOf, parentOf, rootParent } from '../../core/tree';
+import { afterNextPaint } from '../paint';
 import type { ProjectMeta } from '../../core/types';
 
 export type DropPosition = 'before' | 'after' | 'inside';
@@ -39,6 +40,30 @@ export const binderUi: BinderUiState = $state({
 
 /** Tell the rows whether the pane shows the tree, not results: a row's rename field shows only then. */
 export const [treeShown, setTreeShown] = createContext<() => boolean>();
+
+// As the pane builds its tree, the rows past its first screen wait until that screen is painted, so
+// that a long project shows at once; then they all follow in one go.
+const firstScreenRows = 60;
+const firstScreenKey = Symbol('first screen');
+
+interface FirstScreen {
+  made: number;
+  waiting: { rows: boolean };
+}
+
+/** Hold the rows of the tree this component builds past its first screen until that screen is painted. */
+export function holdRowsPastFirstScreen(): void {
+  const waiting = $state({ rows: true });
+  setContext<FirstScreen>(firstScreenKey, { made: 0, waiting });
+  afterNextPaint(() => (waiting.rows = false));
+}
+
+/** Count a row being made, and give what tells whether it shows now. */
+export function rowShows(): () => boolean {
+  const screen = getContext<FirstScreen | undefined>(firstScreenKey);
+  if (!screen || !screen.waiting.rows || screen.made++ < firstScreenRows) return () => true;
+  return () => !screen.waiting.rows;
+}
 
 /** Tell whether a row shows its children: its explicit state, else open for the two upper levels. */
 export function isExpanded(id: string, depth: number): boolean {

@@ -241,3 +241,26 @@ describe('drop positions', () => {
     expect(dropTarget(meta, built.id('Trash'), 'after')).toEqual({ parent: 'ROOT', index: 3 });
   });
 });
+
+describe('a long tree', () => {
+  it('shows the rows of its first screen at once and every other row, in order, once that screen is painted', async () => {
+    const scenes = Array.from({ length: 120 }, (_, k) => text(`Scene ${k + 1}`));
+    built = buildProject({ manuscript: [folder('Chapter', {}, scenes)] });
+    openBuilt(built, 'Scene 1');
+    pane = show(BinderPane, {});
+    const first = titles();
+    expect(first.length).toBeGreaterThanOrEqual(30);
+    expect(first.length).toBeLessThan(123);
+    expect(first.slice(0, 3)).toEqual(['Manuscript', 'Chapter', 'Scene 1']);
+
+    await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted)));
+    flushSync();
+    expect(titles()).toEqual([
+      'Manuscript',
+      'Chapter',
+      ...scenes.map((scene) => scene.title),
+      'Research',
+      'Trash',
+    ]);
+  });
+});
