@@ -3,7 +3,7 @@
 // on an X display, and the page in chromium for browser storage. Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/whole-program.bench.ts
 // after `npm run build` and a build of the test programs (scripts/test.sh does both).
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
