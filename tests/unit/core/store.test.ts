@@ -199,8 +199,10 @@ describe('installing a project', () => {
   it('selects the Manuscript when it holds no text, and fills in no default labels', async () => {
     const built = buildProject({ manuscript: [folder('Empty')] });
     const { labels: _, ...withoutLabels } = built.meta;
+    localStorage.setItem('mirel:proj-main', JSON.stringify(withoutLabels));
     const core = await page();
-    core.installProject(withoutLabels as typeof built.meta, {});
+    await core.openProject();
+    expect(core.store.hasProject).toBe(true);
     expect(core.store.selected).toBe(built.meta.draftId);
     expect(core.store.meta!.labels).toEqual([]);
   });
