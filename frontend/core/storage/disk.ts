@@ -121,7 +121,7 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
       await files.mkdir(`${folder}/docs`, { ...inAppData, recursive: true });
       await files.mkdir(`${folder}/snaps`, { ...inAppData, recursive: true });
     } catch (error) {
-      throw new Error(`The project folder cannot be used. ${messageOf(error)}`.trim());
+      throw new Error(`The project folder cannot be used. ${messageOf(error)}`.trim(), { cause: error });
     }
   };
   const disk: DiskFolder = { fs: files, chains: new Map() };
