@@ -146,7 +146,9 @@ async function loadStored(backend: StorageBackend): Promise<void> {
   } catch (error) {
     openFailure = new Error(`Could not open your project. ${messageOf(error)}`.trim());
     store.save = { state: 'error', error: openFailure.message };
+    // The welcome dialog would cover "Try again", and each of its choices writes.
     if (!store.meta) showSample();
+    store.welcomeOpen = false;
     return;
   }
   if (openFailure) {

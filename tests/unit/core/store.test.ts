@@ -318,7 +318,7 @@ it.each([
   },
 );
 
-it('reports a failed load and goes on with the sample', async () => {
+it('reports a failed load and goes on with the sample, without the welcome dialog over "Try again"', async () => {
   const cloud = memoryDatabase();
   (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
   cloud.failNext(dbError('permission-denied', 'Not signed in'));
@@ -327,7 +327,7 @@ it('reports a failed load and goes on with the sample', async () => {
   expect(core.store).toMatchObject({
     ready: true,
     hasProject: false,
-    welcomeOpen: true,
+    welcomeOpen: false,
     save: { state: 'error', error: 'Could not open your project. Not signed in' },
   });
 });
