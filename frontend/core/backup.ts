@@ -1,5 +1,6 @@
 // The whole project as one JSON file that the user keeps, and opening a project again from one.
 import { backupText } from './keep';
+import { nextTask } from './nexttask';
 import { installProject, keepEarlierProject, metaForSaving, saveWholeProject, store } from './store.svelte';
 import { validateProject } from './validate';
 
@@ -22,6 +23,8 @@ export async function importBackup(text: string): Promise<string> {
   const checked = validateProject(meta, contents, snaps);
   if (!checked) throw new Error('That file is not a Tessaline project backup.');
   const kept = await keepEarlierProject();
+  // Reading a large file and showing it are two turns of the page, so that neither stops it for long.
+  await nextTask();
   const oldIds = store.meta ? Object.keys(store.meta.nodes) : [];
   installProject(checked.meta, checked.contents, checked.snaps);
   store.hasProject = true;
