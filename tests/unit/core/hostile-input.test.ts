@@ -97,7 +97,7 @@ describe('a malformed backup', () => {
     ['snapshot lists that are a list', () => {}, { snaps: [[{ at: 1, title: '', html: '' }]] }],
   ])(
     'with %s is refused, and the open project stays as it was on disk and in the page',
-    async (_, damage, extra = {}) => {
+    async (_, damage, extra: object = {}) => {
       const { disk } = storedFolder();
       const core = await desktopPage(disk);
       const before = pageState(core);
