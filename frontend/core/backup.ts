@@ -1,20 +1,12 @@
 // The whole project as one JSON file that the user keeps, and opening a project again from one.
 import { backupText } from './keep';
-import { hasNodes } from './storage/backend';
+import { nextTask } from './nexttask';
 import { installProject, keepEarlierProject, metaForSaving, saveWholeProject, store } from './store.svelte';
-import type { Contents, ProjectMeta, SnapshotMap } from './types';
+import { validateProject } from './validate';
 
 /** Give the backup text of the project in the store. */
 export function backupJson(): string {
   return backupText(metaForSaving(), store.contents, store.snaps);
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function isProjectMeta(value: unknown): value is ProjectMeta {
-  return hasNodes(value) && typeof value.draftId === 'string' && value.draftId !== '';
 }
 
 /**
@@ -23,17 +15,18 @@ function isProjectMeta(value: unknown): value is ProjectMeta {
  */
 export async function importBackup(text: string): Promise<string> {
   const backup: unknown = JSON.parse(text);
-  const meta = isRecord(backup) ? backup.meta : undefined;
-  if (!isProjectMeta(meta)) throw new Error('That file is not a Tessaline project backup.');
-  const { contents, snaps } = backup as { contents?: unknown; snaps?: unknown };
+  const { meta, contents, snaps } = (typeof backup === 'object' && backup !== null ? backup : {}) as Record<
+    string,
+    unknown
+  >;
+  // Checked whole before anything changes: a refused file leaves the open project and storage as they were.
+  const checked = validateProject(meta, contents, snaps);
+  if (!checked) throw new Error('That file is not a Tessaline project backup.');
   const kept = await keepEarlierProject();
+  // Reading a large file and showing it are two turns of the page, so that neither stops it for long.
+  await nextTask();
   const oldIds = store.meta ? Object.keys(store.meta.nodes) : [];
-  // A damaged member reads as absent, like a missing one.
-  installProject(
-    meta,
-    isRecord(contents) ? (contents as Contents) : {},
-    isRecord(snaps) ? (snaps as SnapshotMap) : {},
-  );
+  installProject(checked.meta, checked.contents, checked.snaps);
   store.hasProject = true;
   store.welcomeOpen = false;
   await saveWholeProject(oldIds);

@@ -3,7 +3,14 @@
 // writing to the debounced saves.
 import { countWords, newNode } from './model';
 import { plainCopy } from './storage/backend';
-import { getActiveBackend, markSaveFailed, saveContentSoon, saveMetaSoon, store } from './store.svelte';
+import {
+  getActiveBackend,
+  markSaveFailed,
+  saveContentSoon,
+  saveMetaNow,
+  saveMetaSoon,
+  store,
+} from './store.svelte';
 import {
   childrenOf,
   descendants,
@@ -163,19 +170,26 @@ export function restoreFromTrash(id: string): void {
 export function emptyTrash(): void {
   const meta = project();
   const doomed = descendants(meta, meta.trashId);
-  const backend = getActiveBackend();
   for (const { id } of doomed) {
     delete meta.nodes[id];
     delete store.contents[id];
     delete store.snaps[id];
-    if (backend && store.hasProject) backend.deleteContent(id).catch(markSaveFailed);
   }
   meta.nodes[meta.trashId].children = [];
   if (!store.selected || !meta.nodes[store.selected]) store.selected = meta.draftId;
-  saveMetaSoon();
+  // The outline first, then the files: a stop in between leaves stray files, never an outline
+  // that names a document whose file is gone.
+  if (doomed.length > 0 && store.hasProject) void removeFilesAfterOutline(doomed.map(({ id }) => id));
+  else saveMetaSoon();
   const count = doomed.length;
   store.toast =
     count === 0 ? 'Trash is already empty' : `Deleted ${count} ${count === 1 ? 'item' : 'items'} for good`;
+}
+
+async function removeFilesAfterOutline(ids: string[]): Promise<void> {
+  if (!(await saveMetaNow())) return;
+  const backend = getActiveBackend();
+  for (const id of ids) backend?.deleteContent(id).catch(markSaveFailed);
 }
 
 // Copy a node and its subtree with fresh ids; each text is scheduled before its children's.

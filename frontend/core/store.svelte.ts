@@ -4,9 +4,10 @@ import { messageOf } from './failure';
 import { backupText, keepBeforeReplacing } from './keep';
 import { countWords } from './model';
 import { sampleProject } from './sample';
-import { hasNodes, plainCopy, type StorageBackend } from './storage/backend';
+import { plainCopy, type LoadedProject, type StorageBackend } from './storage/backend';
 import { chooseBackend } from './storage/choose';
 import { descendants, ensureDaySession } from './tree';
+import { validateProject } from './validate';
 import type {
   BackendKind,
   Contents,
@@ -117,56 +118,108 @@ function replacementFailed(): boolean {
   return storedInstall !== installs && failedSaves.has(wholeSaveKey);
 }
 
+// The failure of the last load, while storage could not be read: no whole write may reach storage,
+// whose project the page has not seen, until "Try again" reads it.
+let openFailure: Error | null = null;
+
 /** Choose the backend and open the stored project, or show the sample when there is none. */
 export async function openProject(): Promise<void> {
   performance.mark('open:start');
-  activeBackend = await chooseBackend();
-  store.backend = activeBackend.kind;
-  performance.mark('open:backend');
-  let stored: ProjectData | null = null;
   try {
-    stored = await activeBackend.loadProject();
+    activeBackend = await chooseBackend();
+    store.backend = activeBackend.kind;
+    performance.mark('open:backend');
+    await loadStored(activeBackend);
   } catch (error) {
-    store.save = { state: 'error', error: `Could not open your project. ${messageOf(error)}` };
-  }
-  performance.mark('open:read');
-  if (stored && hasNodes(stored.meta)) {
-    installProject(stored.meta, stored.contents, stored.snaps);
-    store.hasProject = true;
-    storedInstall = installs;
-    reportMissingDocuments();
-  } else {
-    const sample = sampleProject();
-    installProject(sample.meta, sample.contents);
-    store.hasProject = false;
-    store.welcomeOpen = true;
+    // Whatever went wrong, the page opens: on the sample, saying why, and writing nothing.
+    openFailure = new Error(`Could not open your project. ${messageOf(error)}`.trim());
+    store.save = { state: 'error', error: openFailure.message };
+    showSample();
   }
   performance.mark('open:installed');
   store.ready = true;
 }
 
-// A document the outline names but storage does not hold opens empty: say so until a whole save
-// has written the project again, never "Saved".
-function reportMissingDocuments(): void {
-  const missing = Object.entries(store.meta?.nodes ?? {}).filter(
-    ([id, node]) => node.type === 'text' && !(id in store.contents),
+// Read the stored project and open it, or show the sample (with the reason when storage holds one
+// that cannot be opened). A project of the writer's own that is open already is kept first.
+async function loadStored(backend: StorageBackend): Promise<void> {
+  let stored: LoadedProject | null;
+  try {
+    stored = await backend.loadProject();
+    performance.mark('open:read');
+  } catch (error) {
+    openFailure = new Error(`Could not open your project. ${messageOf(error)}`.trim());
+    store.save = { state: 'error', error: openFailure.message };
+    // The welcome dialog would cover "Try again", and each of its choices writes.
+    if (!store.meta) showSample();
+    store.welcomeOpen = false;
+    return;
+  }
+  if (openFailure) {
+    openFailure = null;
+    failedSaves.delete(wholeSaveKey);
+    pendingSaves.delete(wholeSaveKey);
+    store.save = { state: 'saved', error: '' };
+  }
+  const checked = stored ? validateProject(stored.meta, stored.contents, stored.snaps) : null;
+  if (stored && !checked) {
+    backend.setAside();
+    store.save = {
+      state: 'error',
+      error:
+        'Could not open your project: its outline is damaged. It is kept aside as it was, and the sample is shown.',
+    };
+  }
+  if (checked) {
+    try {
+      if (store.hasProject) await keepEarlierProject();
+    } catch (error) {
+      markSaveFailed(error);
+      return;
+    }
+    installProject(checked.meta, checked.contents, checked.snaps);
+    store.hasProject = true;
+    store.welcomeOpen = false;
+    storedInstall = installs;
+    reportUnreadDocuments(stored?.damaged ?? []);
+  } else if (store.hasProject) {
+    // Nothing stored that could be opened: the project made meanwhile is written whole.
+    await saveWholeProject([]);
+  } else showSample();
+}
+
+function showSample(): void {
+  const sample = sampleProject();
+  installProject(sample.meta, sample.contents);
+  store.hasProject = false;
+  store.welcomeOpen = true;
+}
+
+// A document the outline names but storage does not hold opens empty; one whose file was damaged
+// is named. Say so until a whole save has written the project again, never "Saved".
+function reportUnreadDocuments(damaged: string[]): void {
+  const nodes = store.meta?.nodes ?? {};
+  const named = damaged
+    .filter((id) => Object.hasOwn(nodes, id))
+    .map((id) => `“${nodes[id].title || 'Untitled'}”`);
+  const missing = Object.entries(nodes).filter(
+    ([id, node]) => node.type === 'text' && !(id in store.contents) && !damaged.includes(id),
   ).length;
-  if (missing === 0) return;
-  const error = new Error(
-    missing === 1
-      ? 'One document of your project is missing from storage and opens empty.'
-      : `${missing} documents of your project are missing from storage and open empty.`,
-  );
+  const sentences: string[] = [];
+  if (named.length === 1) sentences.push(`${named[0]} could not be read: its damaged file is kept aside.`);
+  if (named.length > 1)
+    sentences.push(`${named.join(', ')} could not be read: their damaged files are kept aside.`);
+  if (missing === 1) sentences.push('One document of your project is missing from storage and opens empty.');
+  if (missing > 1)
+    sentences.push(`${missing} documents of your project are missing from storage and open empty.`);
+  if (sentences.length === 0) return;
+  const error = new Error(sentences.join(' '));
   failedSaves.set(wholeSaveKey, error);
   markSaveFailed(error);
 }
 
-/** Put a project into the store: fill missing settings, recount every node, renew the day, select. */
+/** Put a checked project into the store: recount every node, renew the day, select. */
 export function installProject(meta: ProjectMeta, contents: Contents, snaps?: SnapshotMap): void {
-  meta.labels ??= [];
-  meta.statuses ??= [];
-  meta.targets ??= { draft: 80000, session: 1000, deadline: '' };
-  meta.compile ??= { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' };
   for (const [id, node] of Object.entries(meta.nodes)) node.words = countWords(contents[id] ?? '');
   ensureDaySession(meta);
   installs += 1;
@@ -174,7 +227,7 @@ export function installProject(meta: ProjectMeta, contents: Contents, snaps?: Sn
   store.contents = contents;
   store.snaps = snaps ?? {};
   const remembered = meta.ui?.selected;
-  if (remembered && meta.nodes[remembered]) {
+  if (remembered && Object.hasOwn(meta.nodes, remembered)) {
     store.selected = remembered;
   } else {
     store.selected = descendants(meta, meta.draftId).find((node) => node.type === 'text')?.id ?? meta.draftId;
@@ -229,6 +282,12 @@ export function saveWholeProject(oldIds: string[]): Promise<void> {
 async function writeWholeProject(oldIds: string[]): Promise<void> {
   const backend = activeBackend;
   if (!backend || !store.meta) return;
+  if (openFailure) {
+    failedSaves.set(wholeSaveKey, openFailure);
+    pendingSaves.add(wholeSaveKey);
+    markSaveFailed(openFailure);
+    return;
+  }
   for (const id of oldIds) goneIds.add(id);
   const round = ++wholeRounds;
   pendingSaves.add(wholeSaveKey);
@@ -341,6 +400,16 @@ export function saveMetaSoon(): void {
   );
 }
 
+/** Write the outline at once in place of its waiting write; tell whether it reached storage. */
+export async function saveMetaNow(): Promise<boolean> {
+  saveMetaSoon();
+  const write = waitingWrites.get('meta');
+  if (!write) return false;
+  clearTimeout(saveTimers.get('meta'));
+  await write();
+  return !failedSaves.has('meta');
+}
+
 // Fail with the whole save's failure while storage holds another project. Callers wait for a whole
 // save under way first, and only then: a write that storage takes at once must stay synchronous.
 function checkStoredIsOpen(): void {
@@ -371,8 +440,12 @@ export function metaForSaving(): ProjectMeta {
   return { ...plainCopy(store.meta), ui: { selected: store.selected } };
 }
 
-/** Write everything now, cancelling the waiting timers ("Save now"). */
+/** Write everything now, cancelling the waiting timers ("Save now"); read storage again when it could not be read. */
 export async function saveNow(): Promise<void> {
+  if (openFailure && activeBackend) {
+    await loadStored(activeBackend);
+    return;
+  }
   for (const timer of saveTimers.values()) clearTimeout(timer);
   saveTimers.clear();
   waitingWrites.clear();

@@ -60,10 +60,17 @@ function filled<T>(fields: Fields, key: string, read: (value: unknown) => T, fil
   return Object.hasOwn(fields, key) && fields[key] !== undefined ? read(fields[key]) : fill();
 }
 
-// An id that names a built-in property of every object would be found where no record is.
+/**
+ * Tell whether a node id can be stored: not empty, no built-in property of every object (it would
+ * be found where no record is), and no path (it names the node's files).
+ */
+export function isStorableId(id: string): boolean {
+  return id !== '' && !(id in Object.prototype) && !/[/\\\0]/.test(id) && id !== '.' && id !== '..';
+}
+
 function ownId(value: unknown): string {
   const id = text(value);
-  return id !== '' && !(id in Object.prototype) ? id : fail();
+  return isStorableId(id) ? id : fail();
 }
 
 function checkNode(key: string, value: unknown): BinderNode {
@@ -222,6 +229,16 @@ function checkSnaps(value: unknown, meta: ProjectMeta): SnapshotMap {
     if (Object.hasOwn(meta.nodes, id)) snaps[id] = list(snapshots).map(checkSnapshot);
   }
   return snaps;
+}
+
+/** Check a stored snapshot list: the list, or null when it is not a list of well-formed snapshots. */
+export function snapshotList(value: unknown): Snapshot[] | null {
+  try {
+    return list(value).map(checkSnapshot);
+  } catch (error) {
+    if (error instanceof Malformed) return null;
+    throw error;
+  }
 }
 
 /** Check a project's outline, texts and snapshot lists whole: the filled copy, or null when it cannot be opened. */

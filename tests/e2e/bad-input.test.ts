@@ -106,6 +106,19 @@ describe('a file that is not a backup', () => {
       '{"meta": {"nodes": [], "draftId": "x"}}',
       /^That file is not a Tessaline project backup\.$/,
     ],
+    [
+      'a backup whose labels are an object',
+      () => backupWith('<p>in</p>', { meta: { ...JSON.parse(backupWith('')).meta, labels: { a: 1 } } }),
+      /^That file is not a Tessaline project backup\.$/,
+    ],
+    [
+      'a backup that lists an item twice at the top',
+      () => {
+        const { meta } = JSON.parse(backupWith(''));
+        return backupWith('', { meta: { ...meta, top: [...meta.top, meta.top[0]] } });
+      },
+      /^That file is not a Tessaline project backup\.$/,
+    ],
     ['JSON nested 200,000 levels deep', nested(200_000), /./],
     [
       '30 MB of JSON that is not a backup',

@@ -1,5 +1,6 @@
 // The one interface behind which the project is stored, and the fixed storage names.
 import type { BackendKind, ProjectData, ProjectMeta, Snapshot } from '../types';
+import { snapshotList } from '../validate';
 
 /** The project's storage key: the browser-storage key and the database document's name. */
 export const projectKey = 'proj-main';
@@ -7,11 +8,18 @@ export const projectKey = 'proj-main';
 /** Put in front of every browser-storage key: not the product's name, kept because stored projects are found by it. */
 export const storageKeyPrefix = 'mirel:';
 
+/** A project as loaded, not yet checked, with the nodes whose damaged document or snapshot file was kept aside. */
+export interface LoadedProject extends ProjectData {
+  damaged?: string[];
+}
+
 /** Where the project is kept; every operation answers with a promise and never throws at the call. */
 export interface StorageBackend {
   kind: BackendKind;
   /** The stored project, or null when none is stored. */
-  loadProject(): Promise<ProjectData | null>;
+  loadProject(): Promise<LoadedProject | null>;
+  /** Keep the stored outline record, which cannot be opened, aside before anything is written over it. */
+  setAside(): void;
   /** Store the whole project record, replacing the stored one. */
   saveMeta(meta: ProjectMeta): Promise<void>;
   /** Store one document's text, replacing the stored one. */
@@ -38,6 +46,21 @@ export function hasNodes(record: unknown): record is ProjectMeta {
 /** Copy a value as plain data: exactly what survives being stored as JSON and read back. */
 export function plainCopy<T>(value: T): T {
   return JSON.parse(JSON.stringify(value)) as T;
+}
+
+/** Give the text of a stored document record ("" when `html` is missing), or null when the record is damaged. */
+export function documentText(record: unknown): string | null {
+  if (typeof record !== 'object' || record === null || Array.isArray(record)) return null;
+  const html = (record as { html?: unknown }).html;
+  if (html === undefined) return '';
+  return typeof html === 'string' ? html : null;
+}
+
+/** Give the list of a stored snapshot record, or null when the record is damaged. */
+export function storedSnapshots(record: unknown): Snapshot[] | null {
+  return typeof record === 'object' && record !== null
+    ? snapshotList((record as { list?: unknown }).list)
+    : null;
 }
 
 /** Give the stored text of a document record: its `html`, or "" when that is missing or empty. */

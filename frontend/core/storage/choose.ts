@@ -27,15 +27,12 @@ async function embeddingHostBackend(): Promise<StorageBackend | null> {
   return uid ? createCloudBackend(db as CloudDatabase, uid) : null;
 }
 
-/** Choose the storage backend for this page; never fails, falling back to browser storage. */
+/**
+ * Choose the storage backend for this page. In the desktop host it is always the project folder,
+ * even one that cannot be used: the project is kept there or nowhere.
+ */
 export async function chooseBackend(): Promise<StorageBackend> {
-  if (isDesktopShell()) {
-    try {
-      return await openDiskBackend();
-    } catch (error) {
-      console.error('Could not open the project folder; using browser storage.', error);
-    }
-  }
+  if (isDesktopShell()) return openDiskBackend();
   const cloud = await embeddingHostBackend().catch(() => null);
   return cloud ?? createLocalBackend();
 }

@@ -107,6 +107,19 @@ export function createCloudBackend(db: CloudDatabase, uid: string): StorageBacke
     await retryOnce(() => incoming.doc('list').delete());
   }
 
+  // A stored outline that cannot be opened is copied to a document of its own before the first
+  // outline write, so that it is never replaced without a trace.
+  let unreadable = false;
+  async function keepUnreadableAside(): Promise<void> {
+    if (!unreadable) return;
+    const stored = await retryOnce(() => project.get());
+    const data: unknown = stored.exists ? stored.data() : null;
+    if (typeof data === 'object' && data !== null) {
+      await retryOnce(() => db.doc(`data/users/${uid}/${projectKey}.unreadable-${Date.now()}`).set(data));
+    }
+    unreadable = false;
+  }
+
   function write(key: string, call: () => Promise<unknown>): Promise<void> {
     return queueWrite(chains, key, async () => {
       await retryOnce(call);
@@ -147,6 +160,7 @@ export function createCloudBackend(db: CloudDatabase, uid: string): StorageBacke
           put(incoming, `s-${id}`, { list: snapList }),
         );
         await put(incoming, 'meta', { meta });
+        await keepUnreadableAside();
         await put(incoming, 'list', list);
         await completeIncoming(list, { meta, contents, snaps });
       });
@@ -163,7 +177,14 @@ export function createCloudBackend(db: CloudDatabase, uid: string): StorageBacke
         return null;
       }
     },
-    saveMeta: (meta) => write('meta', () => project.set(meta)),
+    saveMeta: (meta) =>
+      write('meta', async () => {
+        await keepUnreadableAside();
+        await project.set(meta);
+      }),
+    setAside() {
+      unreadable = true;
+    },
     saveContent: (id, html) => write(`d/${id}`, () => docs.doc(id).set({ html })),
     saveSnaps: (id, list) => write(`s/${id}`, () => snapLists.doc(id).set({ list })),
     async deleteContent(id) {

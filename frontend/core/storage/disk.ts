@@ -1,9 +1,18 @@
 // The desktop folder backend: the project as JSON files under the application-data folder,
 // reached only through the host's file service.
+import { messageOf } from '../failure';
 import { loadFileService } from '../host/desktop';
 import { appData, type HostFileService } from '../host/services';
 import type { Contents, ProjectMeta, SnapshotMap } from '../types';
-import { hasNodes, inBatches, otherName, storedHtml, type StorageBackend } from './backend';
+import { isStorableId } from '../validate';
+import {
+  documentText,
+  hasNodes,
+  inBatches,
+  otherName,
+  storedSnapshots,
+  type StorageBackend,
+} from './backend';
 import { queueWhole, queueWrite, type WriteChains } from './chain';
 
 const folder = 'projects/main';
@@ -74,6 +83,26 @@ async function completeIncoming(disk: DiskFolder, incoming: Incoming, afterCrash
   await fs.remove(incomingPath, inAppData);
 }
 
+const damaged = Symbol('damaged');
+
+// Read a document or snapshot file as shape makes it. A file that is there but cannot be read, parsed
+// or shaped is renamed aside before anything can be written over it, and reads as damaged.
+async function readOrKeepAside<T>(
+  disk: DiskFolder,
+  path: string,
+  shape: (value: unknown) => T | null,
+): Promise<T | null | typeof damaged> {
+  if (!(await disk.fs.exists(path, inAppData).catch(() => false))) return null;
+  try {
+    const value = shape(JSON.parse(await disk.fs.readTextFile(path, inAppData)));
+    if (value !== null) return value;
+  } catch {
+    // Kept aside below, like a file of the wrong shape.
+  }
+  await disk.fs.rename(path, path.replace(/\.json$/, `.damaged-${Date.now()}.json`), renameInAppData);
+  return damaged;
+}
+
 /** Remove the file at path, after every earlier write of that path; a missing file is no failure. */
 export function removeFile(disk: DiskFolder, path: string): Promise<void> {
   return queueWrite(disk.chains, path, async () => {
@@ -81,11 +110,20 @@ export function removeFile(disk: DiskFolder, path: string): Promise<void> {
   });
 }
 
-/** Open the project folder (making it when missing) and make the backend that keeps the project there. */
+/**
+ * Make the backend that keeps the project in the project folder. The folder is made (again) by
+ * every load and whole write: one that cannot be used fails them, and nothing is stored elsewhere.
+ */
 export async function openDiskBackend(fs?: HostFileService): Promise<StorageBackend> {
   const files = fs ?? (await loadFileService());
-  await files.mkdir(`${folder}/docs`, { ...inAppData, recursive: true });
-  await files.mkdir(`${folder}/snaps`, { ...inAppData, recursive: true });
+  const makeFolders = async () => {
+    try {
+      await files.mkdir(`${folder}/docs`, { ...inAppData, recursive: true });
+      await files.mkdir(`${folder}/snaps`, { ...inAppData, recursive: true });
+    } catch (error) {
+      throw new Error(`The project folder cannot be used. ${messageOf(error)}`.trim(), { cause: error });
+    }
+  };
   const disk: DiskFolder = { fs: files, chains: new Map() };
   const docPath = (id: string) => `${folder}/docs/${id}.json`;
   const snapPath = (id: string) => `${folder}/snaps/${id}.json`;
@@ -101,6 +139,7 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
   return {
     kind: 'disk',
     async loadProject() {
+      await makeFolders();
       const incoming = await readJsonFile(disk, incomingPath);
       if (isIncoming(incoming) && incoming.files.length > 0) await completeIncoming(disk, incoming, true);
       const record = await readJsonFile(disk, metaPath);
@@ -108,22 +147,30 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
         unreadable = await files.exists(metaPath, inAppData).catch(() => false);
         return null;
       }
-      const ids = Object.keys(record.nodes);
+      // An id that is no file name is refused when the project is checked: its files are never touched.
+      const ids = Object.keys(record.nodes).filter(isStorableId);
       const stored = await Promise.all(
         ids.map(async (id) => {
-          const doc = await readJsonFile(disk, docPath(id));
-          const snap = await readJsonFile(disk, snapPath(id));
-          return { doc, list: (snap as { list?: unknown } | null)?.list };
+          const doc = await readOrKeepAside(disk, docPath(id), documentText);
+          const list = await readOrKeepAside(disk, snapPath(id), storedSnapshots);
+          return { doc, list };
         }),
       );
       const contents: Contents = {};
       const snaps: SnapshotMap = {};
+      const damagedIds: string[] = [];
       ids.forEach((id, i) => {
         const { doc, list } = stored[i];
-        if (doc !== null) contents[id] = storedHtml(doc);
+        if (doc === damaged || list === damaged) damagedIds.push(id);
+        if (typeof doc === 'string') contents[id] = doc;
         if (Array.isArray(list) && list.length > 0) snaps[id] = list;
       });
-      return { meta: record as ProjectMeta, contents, snaps };
+      return {
+        meta: record as ProjectMeta,
+        contents,
+        snaps,
+        ...(damagedIds.length > 0 && { damaged: damagedIds }),
+      };
     },
     async saveMeta(meta) {
       const text = JSON.stringify(meta);
@@ -149,11 +196,15 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
         gone: gone.filter((id) => !meta.nodes[id]).flatMap((id) => [docPath(id), snapPath(id)]),
       };
       return queueWhole(disk.chains, async () => {
+        await makeFolders();
         await inBatches(written, ([path, text]) => files.writeTextFile(incomingName(path), text, inAppData));
         await keepUnreadableAside();
         await replaceFile(disk, incomingPath, JSON.stringify(incoming));
         await completeIncoming(disk, incoming, false);
       });
+    },
+    setAside() {
+      unreadable = true;
     },
     async keepCopy(name, text) {
       await files.mkdir(backupsFolder, { ...inAppData, recursive: true });

@@ -1,11 +1,12 @@
 // The browser-storage backend: the project in localStorage, one key per record.
 import type { Contents, ProjectMeta, SnapshotMap } from '../types';
 import {
+  documentText,
   hasNodes,
   otherName,
   projectKey,
   storageKeyPrefix,
-  storedHtml,
+  storedSnapshots,
   type StorageBackend,
 } from './backend';
 
@@ -71,6 +72,22 @@ function storeOrFail(key: string, value: unknown): Promise<void> {
   return localWrite(key, value) ? Promise.resolve() : Promise.reject(new Error(fullMessage));
 }
 
+// Read a document or snapshot record as shape makes it. One that is there but cannot be parsed or
+// shaped is moved to a side key before anything can be written over it; failing that, the load fails.
+function readOrKeepAside<T>(key: string, shape: (value: unknown) => T | null): T | null | 'damaged' {
+  const text = localText(key);
+  if (text === null) return null;
+  try {
+    const value = shape(JSON.parse(text));
+    if (value !== null) return value;
+  } catch {
+    // Kept aside below, like a record of the wrong shape.
+  }
+  localStorage.setItem(`${storageKeyPrefix}${key}.damaged-${Date.now()}`, text);
+  localStorage.removeItem(storageKeyPrefix + key);
+  return 'damaged';
+}
+
 /** Make the backend that keeps the project in this browser's storage. */
 export function createLocalBackend(): StorageBackend {
   // A stored record that cannot be opened is copied aside before the first outline write,
@@ -100,13 +117,15 @@ export function createLocalBackend(): StorageBackend {
       const meta = record as ProjectMeta;
       const contents: Contents = {};
       const snaps: SnapshotMap = {};
-      for (const id of Object.keys(meta.nodes ?? {})) {
-        const doc = localRead(`${projectKey}/doc/${id}`);
-        if (doc !== null) contents[id] = storedHtml(doc);
-        const list = (localRead(`${projectKey}/snap/${id}`) as { list?: unknown } | null)?.list;
+      const damaged: string[] = [];
+      for (const id of hasNodes(meta) ? Object.keys(meta.nodes) : []) {
+        const doc = readOrKeepAside(`${projectKey}/doc/${id}`, documentText);
+        if (typeof doc === 'string') contents[id] = doc;
+        const list = readOrKeepAside(`${projectKey}/snap/${id}`, storedSnapshots);
         if (Array.isArray(list) && list.length > 0) snaps[id] = list;
+        if (doc === 'damaged' || list === 'damaged') damaged.push(id);
       }
-      return { meta, contents, snaps };
+      return { meta, contents, snaps, ...(damaged.length > 0 && { damaged }) };
     },
     async saveMeta(meta) {
       if (!keepUnreadableAside()) throw new Error(fullMessage);
@@ -135,6 +154,9 @@ export function createLocalBackend(): StorageBackend {
         // Storage that cannot even be read is blocked.
       }
       if (!stored) throw new Error(fullMessage);
+    },
+    setAside() {
+      unreadable = true;
     },
     async keepCopy(name, text) {
       let kept = name;

@@ -167,7 +167,7 @@ describe('importBackup', () => {
     const bare: Record<string, unknown> = { ...meta };
     delete bare.labels;
     delete bare.targets;
-    await core.importBackup(JSON.stringify({ tessaline: 7, meta: bare, contents: 'damaged' }));
+    await core.importBackup(JSON.stringify({ tessaline: 7, meta: bare }));
     expect(core.store.contents).toEqual({});
     expect(core.store.snaps).toEqual({});
     expect(core.store.meta!.labels).toEqual([]);

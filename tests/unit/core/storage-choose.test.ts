@@ -28,35 +28,27 @@ const throwingHost = {
 };
 
 it.each([
-  ['the desktop folder in the desktop host', () => desktop(false), 'disk', false],
+  ['the desktop folder in the desktop host', () => desktop(false), 'disk'],
   [
-    'the embedding host when the desktop folder fails',
+    'the desktop folder even when it cannot be used, over an embedding host',
     () => (desktop(true), ((window as TestWindow).claude = embeddingHost(db, 'u1'))),
-    'cloud',
-    true,
+    'disk',
   ],
-  ['browser storage when the desktop folder fails', () => desktop(true), 'local', true],
   [
     'the embedding host when it offers a database and a user',
     () => ((window as TestWindow).claude = embeddingHost(db, 'u1')),
     'cloud',
-    false,
   ],
   [
     'browser storage when the user id is empty',
     () => ((window as TestWindow).claude = embeddingHost(db, '')),
     'local',
-    false,
   ],
-  ['browser storage when use throws', () => ((window as TestWindow).claude = throwingHost), 'local', false],
-  ['browser storage in a plain browser', () => {}, 'local', false],
-])('chooses %s', async (_, setUp, kind, reported) => {
-  const console = vi.spyOn(globalThis.console, 'error').mockImplementation(() => {});
+  ['browser storage when use throws', () => ((window as TestWindow).claude = throwingHost), 'local'],
+  ['browser storage in a plain browser', () => {}, 'local'],
+])('chooses %s', async (_, setUp, kind) => {
   setUp();
   expect((await chooseBackend()).kind).toBe(kind);
-  expect(console.mock.calls.map((call) => call[0])).toEqual(
-    reported ? ['Could not open the project folder; using browser storage.'] : [],
-  );
 });
 
 it('looks for the desktop bridge at the moment of the call', () => {

@@ -4,16 +4,19 @@ import { memoryFileService } from './storage-fakes';
 
 const doc = 'projects/main/docs/a.json';
 
-it('makes the docs folder and then the snaps folder when it opens', async () => {
+it('makes the docs folder and then the snaps folder when it loads', async () => {
   const disk = memoryFileService();
-  await openDiskBackend(disk.fs);
-  expect(disk.log).toEqual(['mkdir projects/main/docs', 'mkdir projects/main/snaps']);
+  await (await openDiskBackend(disk.fs)).loadProject();
+  expect(disk.log.slice(0, 2)).toEqual(['mkdir projects/main/docs', 'mkdir projects/main/snaps']);
 });
 
-it('fails to open when a project folder cannot be made', async () => {
+it('fails to load, saying the folder cannot be used, when a project folder cannot be made', async () => {
   const disk = memoryFileService();
   disk.fail('mkdir', 'projects/main/docs');
-  await expect(openDiskBackend(disk.fs)).rejects.toThrow('mkdir failed: projects/main/docs');
+  const backend = await openDiskBackend(disk.fs);
+  await expect(backend.loadProject()).rejects.toThrow(
+    'The project folder cannot be used. mkdir failed: projects/main/docs',
+  );
   expect(disk.log).toEqual(['mkdir projects/main/docs']);
 });
 

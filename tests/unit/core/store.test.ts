@@ -199,8 +199,10 @@ describe('installing a project', () => {
   it('selects the Manuscript when it holds no text, and fills in no default labels', async () => {
     const built = buildProject({ manuscript: [folder('Empty')] });
     const { labels: _, ...withoutLabels } = built.meta;
+    localStorage.setItem('mirel:proj-main', JSON.stringify(withoutLabels));
     const core = await page();
-    core.installProject(withoutLabels as typeof built.meta, {});
+    await core.openProject();
+    expect(core.store.hasProject).toBe(true);
     expect(core.store.selected).toBe(built.meta.draftId);
     expect(core.store.meta!.labels).toEqual([]);
   });
@@ -316,7 +318,7 @@ it.each([
   },
 );
 
-it('reports a failed load and goes on with the sample', async () => {
+it('reports a failed load and goes on with the sample, without the welcome dialog over "Try again"', async () => {
   const cloud = memoryDatabase();
   (window as TestWindow).claude = embeddingHost(cloud.db, 'u1');
   cloud.failNext(dbError('permission-denied', 'Not signed in'));
@@ -325,7 +327,7 @@ it('reports a failed load and goes on with the sample', async () => {
   expect(core.store).toMatchObject({
     ready: true,
     hasProject: false,
-    welcomeOpen: true,
+    welcomeOpen: false,
     save: { state: 'error', error: 'Could not open your project. Not signed in' },
   });
 });

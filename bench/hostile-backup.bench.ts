@@ -1,0 +1,105 @@
+// The longest time the page stops answering while it opens a backup of one 10 MB document, and one
+// whose item has a 1 MB title, then shows that item, in chromium driving the built page (`npm run build`
+// first). Goal: under 1 s. The figure is the longest task the engine reports (long-task entries), from
+// choosing the file until the item is shown and the page is idle. PROFILE=1 prints the functions that
+// took most of the time.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, bench, describe } from 'vitest';
+import { useSite, type PageSession } from '../tests/e2e/harness';
+import { chooseBackupInMenu, openProjectPage, projectOf } from '../tests/e2e/steps';
+import { buildProject, text } from '../tests/unit/fixtures';
+import { roundsFigure } from './figures';
+
+const site = useSite();
+const folder = mkdtempSync(join(tmpdir(), 'tessaline-hostile-bench-'));
+const figures: Record<string, number[]> = {};
+const { data, ids } = projectOf({ Harbour: '<p>The ferry came in.</p>' });
+
+afterAll(() => {
+  for (const [name, times] of Object.entries(figures)) console.log(roundsFigure(name, times));
+  rmSync(folder, { recursive: true, force: true });
+});
+
+/** A backup file of one text with this title and document text. */
+function backupFile(name: string, title: string, html: string): string {
+  const { meta, contents } = buildProject({ manuscript: [text(title, { html })] });
+  const path = join(folder, name);
+  writeFileSync(path, JSON.stringify({ tessaline: 1, meta, contents, snaps: {} }));
+  return path;
+}
+
+const paragraph = '<p>' + 'The tide turned under the pier and the boats swung round. '.repeat(8) + '</p>';
+const cases: [string, string, string, string][] = [
+  [
+    'a backup of one 10 MB document',
+    'big-document.json',
+    'Vast',
+    paragraph.repeat(Math.ceil(10e6 / paragraph.length)),
+  ],
+  ['a backup whose item has a 1 MB title', 'big-title.json', 'Long title '.repeat(100_000), '<p>Short.</p>'],
+];
+
+async function watchLongTasks(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const seen: number[] = [];
+    (window as { longTasks?: number[] }).longTasks = seen;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) seen.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+}
+
+/** Print the functions of the page that took the most time, by their own time. */
+async function profiled<T>(session: PageSession, run: () => Promise<T>): Promise<T> {
+  if (!process.env.PROFILE) return run();
+  const cdp = await session.context.newCDPSession(session.page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 1000 });
+  await cdp.send('Profiler.start');
+  const result = await run();
+  const { profile } = await cdp.send('Profiler.stop');
+  const self = new Map<string, number>();
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const deltas = profile.timeDeltas ?? [];
+  (profile.samples ?? []).forEach((id, i) => {
+    const frame = byId.get(id)!.callFrame;
+    const key = `${frame.functionName || '(anonymous)'} ${frame.url.split('/').pop()}:${frame.lineNumber}:${frame.columnNumber}`;
+    self.set(key, (self.get(key) ?? 0) + (deltas[i] ?? 0) / 1000);
+  });
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  console.log(top.map(([key, ms]) => `${ms.toFixed(0).padStart(7)} ms  ${key}`).join('\n'));
+  return result;
+}
+
+describe.each(cases)('%s', (name, file, title, html) => {
+  const path = backupFile(file, title, html);
+  bench(
+    'open it and show the item',
+    async () => {
+      const session = await openProjectPage(site.browser, site.url, data, ids.Harbour);
+      const { page } = session;
+      try {
+        await watchLongTasks(page);
+        await profiled(session, async () => {
+          await chooseBackupInMenu(page, { path });
+          await page
+            .locator('.toast', { hasText: 'Project opened from backup' })
+            .waitFor({ timeout: 120_000 });
+          // The import selects the backup's one text.
+          await page.locator('.prose').first().waitFor();
+          await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+        });
+        const tasks = await page.evaluate(() => (window as { longTasks?: number[] }).longTasks!);
+        if (process.env.PROFILE) console.log(`long tasks: ${tasks.map(Math.round).join(' ')} ms`);
+        const longest = Math.max(0, ...tasks);
+        (figures[`${name}: longest stall`] ??= []).push(longest);
+      } finally {
+        await session.context.close();
+      }
+    },
+    { iterations: 3, warmupIterations: 0 },
+  );
+});
