@@ -163,6 +163,8 @@ std::string icon_rgba(const std::string& path) {
 // Write the whole text or fail the build: a cut-short file must never pass for the generated source.
 void write_output(const char* path, const std::string& text) {
   g_autoptr(GError) error = nullptr;
+  // Written in place, a shorter text would leave the end of the earlier output behind it.
+  if (g_file_test(path, G_FILE_TEST_IS_REGULAR)) g_remove(path);
   if (g_file_set_contents_full(path, text.data(), static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_NONE, 0666,
                                &error))
     return;
