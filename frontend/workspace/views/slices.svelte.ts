@@ -1,0 +1,56 @@
+// A long list is built a slice at a time: the rows that fill the first screen at once, the rest
+// one slice per frame right after, so that the page paints and answers keys in between. The web
+// view of the desktop window has no idle callback, and runs timers before it paints, hence a
+// frame, then a timer, per slice.
+import { flushSync } from 'svelte';
+
+// How long one slice may spend building rows before the page gets its turn.
+const sliceBudget = 10;
+
+/**
+ * Give the number of items of a list to build now: `first` at once whenever `list` names another
+ * list, then more on each frame until all of `total` are built.
+ */
+export function slicedCount(
+  list: () => unknown,
+  total: () => number,
+  first: number,
+): { readonly count: number; all(): void } {
+  // The count belongs to the list it was grown for: another list starts over in the same render.
+  let grown = $state.raw({ list: undefined as unknown, count: 0 });
+  const count = $derived(grown.list === list() ? grown.count : first);
+  // Slices grow while they stay within the budget, and start small again on another list.
+  let step = first;
+  let stepList: unknown;
+
+  $effect(() => {
+    const shown = count;
+    const owner = list();
+    if (shown >= total()) return;
+    if (owner !== stepList) [step, stepList] = [first, owner];
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        const start = performance.now();
+        grown = { list: owner, count: shown + step };
+        flushSync();
+        const spent = Math.max(performance.now() - start, 0.5);
+        step = Math.max(1, Math.min(step * 2, Math.round((step * sliceBudget) / spent)));
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  });
+
+  return {
+    get count() {
+      return count;
+    },
+    /** Build every item at once, for a step that needs a row the slices have not reached yet. */
+    all() {
+      grown = { list: list(), count: Infinity };
+    },
+  };
+}
