@@ -107,6 +107,7 @@ describe.skipIf(typeof window !== 'undefined')('editor latency', () => {
       const { context, page } = await openProjectPage(site.browser, site.url, data, ids.Start);
       await page.locator('.ed .prose').waitFor();
       const times: number[] = [];
+      const firsts: number[] = [];
       for (let round = 0; round < 5; round++) {
         const row = page.locator(`[data-binder-row="${round % 2 ? ids.Start : ids.Stack}"]`);
         if (round % 2) {
@@ -115,10 +116,15 @@ describe.skipIf(typeof window !== 'undefined')('editor latency', () => {
         }
         const start = await page.evaluate(() => performance.now());
         await row.click();
+        await page.locator('.sec .prose').first().waitFor();
+        firsts.push((await afterPaint(page)) - start);
         await page.locator('.sec .prose').nth(199).waitFor();
         times.push((await afterPaint(page)) - start);
       }
-      figures.push(`200-scene stack: opened in ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
+      const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
+      figures.push(
+        `200-scene stack: first screen painted in ${list(firsts)} ms, every section in ${list(times)} ms`,
+      );
       report('last section of the stack', await keystrokeTimings(page, '.sec:last-of-type .prose'));
       await context.close();
     },

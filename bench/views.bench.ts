@@ -1,8 +1,8 @@
 // How long the Outline of a 1,000-item folder and the Cards view of 300 cards take to render in
 // chromium, on the built page (run `npm run build` first). Each round selects a one-item folder in
-// the Binder, then the big one; the figure printed at the end is the page's own measure of the
-// second click: the view's update, style and layout. Vitest's table adds the first click and the
-// round trip to the browser.
+// the Binder, then the big one; the figures printed at the end are the page's own measure of the
+// second click: the view's update, style and layout, to its first screen and to all of its rows.
+// Vitest's table adds the first click and the round trip to the browser.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
 import { useSite, type PageSession } from '../tests/e2e/harness';
@@ -35,8 +35,13 @@ afterAll(async () => {
   await session?.context.close();
 });
 
-/** Select the small folder, then time selecting the big one until its view is laid out. */
-function renderFolder(page: Page, folder: string, rows: string, expected: number): Promise<number> {
+/** Select the small folder, then time selecting the big one until its first screen and then all of its rows are laid out. */
+function renderFolder(
+  page: Page,
+  folder: string,
+  rows: string,
+  expected: number,
+): Promise<{ first: number; all: number }> {
   return page.evaluate(
     async ({ small, folder, rows, expected }) => {
       const settle = () => new Promise((done) => setTimeout(done));
@@ -47,10 +52,15 @@ function renderFolder(page: Page, folder: string, rows: string, expected: number
       row(folder).click();
       await settle();
       void document.body.offsetHeight;
-      const elapsed = performance.now() - start;
+      const first = performance.now() - start;
+      const deadline = start + 30_000;
+      while (document.querySelectorAll(rows).length < expected && performance.now() < deadline)
+        await new Promise((done) => setTimeout(done, 2));
+      void document.body.offsetHeight;
+      const all = performance.now() - start;
       const shown = document.querySelectorAll(rows).length;
       if (shown !== expected) throw new Error(`${shown} rows shown, not ${expected}`);
-      return elapsed;
+      return { first, all };
     },
     { small: ids.Small, folder, rows, expected },
   );
@@ -66,7 +76,9 @@ describe.each([
       const page = session.page;
       if ((await page.getByRole('tab', { name: tab }).getAttribute('aria-selected')) !== 'true')
         await page.getByRole('tab', { name: tab }).click();
-      (figures[name] ??= []).push(await renderFolder(page, folder, rows, expected));
+      const { first, all } = await renderFolder(page, folder, rows, expected);
+      (figures[`${name}, first screen`] ??= []).push(first);
+      (figures[`${name}, every row`] ??= []).push(all);
     },
     { iterations: 15, warmupIterations: 2 },
   );

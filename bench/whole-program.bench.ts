@@ -79,6 +79,54 @@ async function keystrokes(
 const keyFigure = ({ paint, script }: { paint: number[]; script: number[] }) =>
   `${spread(paint)} (script ${spread(script)})`;
 
+// Notes the longest gap between timer turns: how long the page could not answer a key.
+const stallProbe = `
+  window.stalls = { longest: 0, last: performance.now(), on: true };
+  (function probe() {
+    const now = performance.now();
+    stalls.longest = Math.max(stalls.longest, now - stalls.last);
+    stalls.last = now;
+    if (stalls.on) setTimeout(probe);
+  })();`;
+
+/** Time a click that opens a long list: to its first screen painted, to all of its rows built, and the longest stall. */
+async function timeList(
+  program: Program,
+  click: () => Promise<void>,
+  rows: string,
+  expected: number,
+): Promise<{ first: number; all: number; stall: number }> {
+  const paintedWhen = (count: number) =>
+    program.session.runAsync<number>(
+      `const [rows, count, done] = arguments;
+      (function poll() {
+        if (document.querySelectorAll(rows).length >= count)
+          requestAnimationFrame(() => setTimeout(() => done(performance.now())));
+        else setTimeout(poll, 2);
+      })();`,
+      rows,
+      count,
+    );
+  await program.run(stallProbe);
+  const start = await program.run<number>('return performance.now()');
+  await click();
+  const first = (await paintedWhen(1)) - start;
+  // A long build outlasts one script's time limit: wait from here, then for its frame.
+  await waitFor(
+    () =>
+      program.run<boolean>(
+        'return document.querySelectorAll(arguments[0]).length >= arguments[1]',
+        rows,
+        expected,
+      ),
+    'every row',
+    180_000,
+  );
+  const all = (await paintedWhen(expected)) - start;
+  const stall = await program.run<number>('stalls.on = false; return stalls.longest');
+  return { first, all, stall };
+}
+
 /** Bundle the page's compile module as one script that defines `compileEngine`. */
 async function compileBundle(): Promise<string> {
   const output = (await build({
@@ -172,16 +220,10 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         record('keystroke to paint, 20,000-word document', keyFigure(long), 'p99 < 16 ms');
 
         const stackRow = await program.findRow('Stack');
-        const opened = await program.run<number>('return performance.now()');
-        await program.click(stackRow);
-        await waitFor(
-          () => program.run<boolean>('return document.querySelectorAll(".sec .prose").length === 200'),
-          'the stack',
-        );
-        const shown = await program.session.runAsync<number>(
-          'requestAnimationFrame(() => setTimeout(() => arguments[0](performance.now())))',
-        );
-        record('open the 200-scene stack: click to painted', ms(shown - opened), '< 1.5 s');
+        const stack200 = await timeList(program, () => program.click(stackRow), '.sec .prose', 200);
+        record('open the 200-scene stack: click to first screen painted', ms(stack200.first), '< 500 ms');
+        record('open the 200-scene stack: click to every section built', ms(stack200.all));
+        record('open the 200-scene stack: longest stall while it is built', ms(stack200.stall));
         const last = await program.run<unknown>(
           'return [...document.querySelectorAll(".sec .prose")].at(-1)',
         );
@@ -241,44 +283,65 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
           'document.querySelector("#binder-search").value = ""; document.querySelector("#binder-search").dispatchEvent(new Event("input"))',
         );
 
-        const painted = () =>
-          program.session.runAsync<number>(
-            'requestAnimationFrame(() => setTimeout(() => arguments[0](performance.now())))',
-          );
         // The Outline of a small folder first: the time is then the big table's alone, not the Write
         // view's teardown of the whole Manuscript as a stack.
         await program.clickRow('Chapter 1');
         await program.click(await program.findByText('[role=tab]', 'Outline'));
         await program.find('tbody tr');
         const manuscriptRow = await program.findRow('Manuscript');
-        const outlineStart = await program.run<number>('return performance.now()');
-        await program.click(manuscriptRow);
-        await waitFor(
-          () => program.run<boolean>('return document.querySelector(".oh h1")?.textContent === "Manuscript"'),
-          'the outline of the Manuscript',
-        );
-        const outlineEnd = await painted();
-        const outlineRows = await program.run<number>(
-          'return document.querySelectorAll("tbody tr, [role=row]").length',
-        );
+        const outline = await timeList(program, () => program.click(manuscriptRow), 'tbody tr', 1009);
         record(
-          `Outline view of the Manuscript (${outlineRows} rows): click to painted`,
-          ms(outlineEnd - outlineStart),
-          '< 300 ms',
+          'Outline view of the Manuscript (1009 rows): click to first screen painted',
+          ms(outline.first),
+          '< 500 ms',
+        );
+        record('Outline view of the Manuscript (1009 rows): click to every row built', ms(outline.all));
+        record(
+          'Outline view of the Manuscript (1009 rows): longest stall while it is built',
+          ms(outline.stall),
         );
         // The board of the 200-scene folder, after a small folder's board.
         await program.clickRow('Chapter 1');
         await program.click(await program.findByText('[role=tab]', 'Cards'));
         await program.find('li.card');
         const stackRowForCards = await program.findRow('Stack');
-        const cardsStart = await program.run<number>('return performance.now()');
-        await program.click(stackRowForCards);
-        await waitFor(
-          () => program.run<boolean>('return document.querySelectorAll("li.card").length === 200'),
-          'the board of the stack',
+        const cards = await timeList(program, () => program.click(stackRowForCards), 'li.card', 200);
+        record(
+          'Cards view of the 200-scene folder: click to first screen painted',
+          ms(cards.first),
+          '< 500 ms',
         );
-        record('Cards view of the 200-scene folder: click to painted', ms((await painted()) - cardsStart));
+        record('Cards view of the 200-scene folder: click to every card built', ms(cards.all));
         await program.click(await program.findByText('[role=tab]', 'Write'));
+        // The whole Manuscript as one stack, then back to one chapter.
+        await program.clickRow('Chapter 1');
+        await waitFor(
+          () => program.run<boolean>('return document.querySelectorAll(".sec").length === 100'),
+          'chapter',
+        );
+        const whole = await timeList(program, () => program.click(manuscriptRow), '.sec .prose', documents);
+        record(
+          `the Manuscript as one stack (${documents} sections): click to first screen painted`,
+          ms(whole.first),
+          '< 1 s',
+        );
+        record(
+          `the Manuscript as one stack (${documents} sections): click to every section built`,
+          ms(whole.all),
+        );
+        record(
+          `the Manuscript as one stack (${documents} sections): longest stall while it is built`,
+          ms(whole.stall),
+        );
+        record('memory (PSS) with the whole Manuscript as a stack', memoryOf(program.pid()));
+        await program.clickRow('Chapter 1');
+        await sleep(3000);
+        record(
+          'memory (PSS) back on one chapter after the Outline, Cards and two stacks',
+          memoryOf(program.pid()),
+          '< 350 MiB',
+        );
+        await program.clickRow('Stack');
 
         // The compile engine alone, in the same engine: the page's compile module bundled on its own.
         await program.run(`${await compileBundle()}; window.compileEngine = compileEngine;`);
@@ -303,6 +366,10 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         for (const [format, time] of Object.entries(engine))
           record(`compile engine alone, ${format} (median of 3)`, ms(time), '< 100 ms');
 
+        const painted = () =>
+          program.session.runAsync<number>(
+            'requestAnimationFrame(() => setTimeout(() => arguments[0](performance.now())))',
+          );
         await program.click('button[aria-label="Compile"]');
         await program.find('[role=dialog] .preview');
         for (const format of ['Reading copy', 'Markdown', 'Plain text', 'Standard manuscript']) {

@@ -1,0 +1,109 @@
+// Long stacks, outlines and boards are built in slices after their first screen: every row ends up
+// in the page in order, the last one works like the first, and leaving early loses nothing.
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
+import { type PageSession, useSite } from './harness';
+import { openProjectPage, projectOf, selectInBinder, type Outline } from './steps';
+
+const site = useSite();
+let session: PageSession | undefined;
+let errors: string[] = [];
+
+afterEach(async () => {
+  await session?.context.close();
+  session = undefined;
+});
+
+const scene = (n: number) => `<p>Scene ${n} begins at the harbour. ${'The tide turned. '.repeat(60)}</p>`;
+const scenes: Outline = {};
+for (let n = 1; n <= 150; n++) scenes[`Scene ${n}`] = scene(n);
+const { data, ids } = projectOf({ Small: { Lone: '<p>Alone.</p>' }, Long: scenes });
+
+async function open(selected: string): Promise<Page> {
+  session = await openProjectPage(site.browser, site.url, data, ids[selected]);
+  errors = [];
+  session.page.on('pageerror', (error) => errors.push(String(error)));
+  return session.page;
+}
+
+/** Read the stored text of a document once every change is written. */
+async function storedText(page: Page, title: string): Promise<string> {
+  await page.locator('.save', { hasText: 'Saved' }).waitFor();
+  return page.evaluate(
+    (key) => JSON.parse(localStorage.getItem(key)!).html as string,
+    `${storageKeyPrefix}${projectKey}/doc/${ids[title]}`,
+  );
+}
+
+const titles = Array.from({ length: 150 }, (_, i) => `Scene ${i + 1}`);
+
+describe('a long stack', () => {
+  it('builds every section in order, and its last one takes a click and keys like the first', async () => {
+    const page = await open('Long');
+    await expect.poll(() => page.locator('.sec').count()).toBe(150);
+    expect(await page.locator('.sec .sectitle').allTextContents()).toEqual(titles);
+
+    const last = page.locator('.sec').last();
+    await last.locator('.prose').click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Clicked in.');
+    // By key: from the last section's title to its text.
+    await last.locator('.sectitle').focus();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Then by key.');
+    expect(await storedText(page, 'Scene 150')).toContain('Clicked in. Then by key.');
+    expect(errors).toEqual([]);
+  });
+
+  it('keeps a word typed while the sections are still being built when the stack is left at once', async () => {
+    const page = await open('Long');
+    await page.locator('.sec .prose').first().click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Early word.');
+    await selectInBinder(page, 'Lone');
+    await page.getByRole('tab', { name: 'Outline' }).click();
+    await page.getByRole('tab', { name: 'Write' }).click();
+    expect(await storedText(page, 'Scene 1')).toContain('Early word.');
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('a long outline and board', () => {
+  it('lists every item in order once the slices are done, for a folder chosen while another was building', async () => {
+    const page = await open('Small');
+    await page.getByRole('tab', { name: 'Outline' }).click();
+    await selectInBinder(page, 'Long');
+    await selectInBinder(page, 'Small');
+    await selectInBinder(page, 'Long');
+    await expect.poll(() => page.locator('tbody tr').count()).toBe(150);
+    const rowTitles = () =>
+      page
+        .locator('tbody tr input.ti')
+        .evaluateAll((fields) => fields.map((f) => (f as HTMLInputElement).value));
+    expect(await rowTitles()).toEqual(titles);
+
+    await page.getByRole('tab', { name: 'Cards' }).click();
+    await expect.poll(() => page.locator('li.card').count()).toBe(150);
+    const cardTitles = await page
+      .locator('li.card input.ct')
+      .evaluateAll((fields) => fields.map((f) => (f as HTMLInputElement).value));
+    expect(cardTitles).toEqual(titles);
+    await expect
+      .poll(() => page.getByRole('button', { name: 'Move Scene 150 later' }).isDisabled())
+      .toBe(true);
+    expect(errors).toEqual([]);
+  });
+
+  it('adds a card and opens its title while the board is still being built', async () => {
+    const page = await open('Long');
+    await page.getByRole('tab', { name: 'Cards' }).click();
+    await page.getByRole('button', { name: 'Add card' }).click();
+    await expect
+      .poll(() => page.evaluate(() => (document.activeElement as HTMLInputElement)?.value))
+      .toBe('New scene');
+    expect(await page.locator('li.card').count()).toBe(151);
+    expect(await page.locator('li.card').last().locator('input.ct').inputValue()).toBe('New scene');
+  });
+});
