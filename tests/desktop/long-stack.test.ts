@@ -19,7 +19,7 @@ let program: Program;
 beforeAll(async () => {
   if (!process.env.DISPLAY) throw new Error('needs an X display: run under xvfb-run');
   dataHome = mkdtempSync(join(tmpdir(), 'tessaline-stack-'));
-  writeDesktopFolder(dataHome, { ...data, snaps: {}, ids: { Long: ids.Long } });
+  writeDesktopFolder(dataHome, { ...data, snaps: {}, selected: ids.Long });
   program = await Program.start(dataHome);
 });
 
