@@ -65,10 +65,7 @@ export function storedText(appData: string, id: string): string {
 /** Make a new project from the Novel template on the data folder; give the id of its "Scene 1". */
 export async function createNovel(dataHome: string, name: string): Promise<string> {
   const program = await Program.start(dataHome);
-  await program.click(await program.findByText('label.tpl .tt', 'Novel'));
-  await program.type('#wl-name', name);
-  await program.click(await program.findByText('button', 'Create project'));
-  await program.saved();
+  await program.createNovel(name);
   const sceneId = await program.rowId('Scene 1');
   await closeWindow(program);
   return sceneId;

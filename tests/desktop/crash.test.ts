@@ -18,10 +18,7 @@ beforeAll(async () => {
   if (!process.env.DISPLAY) throw new Error('needs an X display: run under xvfb-run');
   base = mkdtempSync(join(tmpdir(), 'tessaline-crash-base-'));
   const program = await Program.start(base);
-  await program.click(await program.findByText('label.tpl .tt', 'Novel'));
-  await program.type('#wl-name', 'Crash Course');
-  await program.click(await program.findByText('button', 'Create project'));
-  await program.saved();
+  await program.createNovel('Crash Course');
   sceneId = await program.rowId('Scene 1');
   await program.close();
 });

@@ -29,10 +29,7 @@ async function restart(): Promise<Program> {
 
 it('opens a project whose docs folder became a file only once the folder is mended, storing nothing elsewhere', async () => {
   const first = await restart();
-  await first.click(await first.findByText('label.tpl .tt', 'Novel'));
-  await first.type('#wl-name', 'Harbour Book');
-  await first.click(await first.findByText('button', 'Create project'));
-  await first.saved();
+  await first.createNovel('Harbour Book');
   await first.clickRow('Scene 1');
   await first.write('.prose', 'The ferry came in.');
   await first.close();

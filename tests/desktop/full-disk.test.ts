@@ -57,10 +57,7 @@ function fill(path: string): void {
 describe.skipIf(!canMount)('a full disk', () => {
   it('shows "Not saved" with the host’s message, keeps the old files whole, and "Try again" saves everything once there is room', async () => {
     program = await Program.start(dataHome);
-    await program.click(await program.findByText('label.tpl .tt', 'Novel'));
-    await program.type('#wl-name', 'Full Disk');
-    await program.click(await program.findByText('button', 'Create project'));
-    await program.saved();
+    await program.createNovel('Full Disk');
     const scene = await program.rowId('Scene 1');
     await program.clickRow('Scene 1');
     await program.write('.prose', 'Before the disk filled.');

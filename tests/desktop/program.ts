@@ -132,6 +132,14 @@ export class Program {
     await this.saved();
   }
 
+  /** Make a new project from the Novel template in the welcome dialog, and wait until it is saved. */
+  async createNovel(name: string): Promise<void> {
+    await this.click(await this.findByText('label.tpl .tt', 'Novel'));
+    await this.type('#wl-name', name);
+    await this.click(await this.findByText('button', 'Create project'));
+    await this.saved();
+  }
+
   /** Wait until the header says "Saved". */
   async saved(): Promise<void> {
     await waitFor(async () => (await this.saveState()) === 'Saved', '"Saved"');

@@ -44,10 +44,7 @@ beforeAll(async () => {
   if (!process.env.DISPLAY) throw new Error('needs an X display: run under xvfb-run');
   base = mkdtempSync(join(tmpdir(), 'tessaline-replace-base-'));
   const program = await Program.start(base);
-  await program.click(await program.findByText('label.tpl .tt', 'Novel'));
-  await program.type('#wl-name', 'Earlier');
-  await program.click(await program.findByText('button', 'Create project'));
-  await program.saved();
+  await program.createNovel('Earlier');
   await program.close();
   earlier = storedProject(base);
 

@@ -4,16 +4,11 @@ import { plainCopy } from '../../../frontend/core/storage/backend';
 import { createLocalBackend } from '../../../frontend/core/storage/local';
 import { manuscriptWords } from '../../../frontend/core/tree';
 import { buildProject, folder, text } from '../fixtures';
+import { loadCore } from './load-core';
 
 /** Load the core afresh, as a page load does, and open whatever is stored. */
 async function page() {
-  vi.resetModules();
-  const core = {
-    ...(await import('../../../frontend/core/store.svelte')),
-    ...(await import('../../../frontend/core/nodeops')),
-    ...(await import('../../../frontend/core/settings')),
-    ...(await import('../../../frontend/core/backup')),
-  };
+  const core = await loadCore();
   await core.openProject();
   return core;
 }

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { plainCopy } from '../../../frontend/core/storage/backend';
 import { buildProject, folder, text } from '../fixtures';
 import { memoryFileService } from './storage-fakes';
+import { loadCore } from './load-core';
 
 const env = vi.hoisted(() => ({ files: null as unknown }));
 vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async () => env.files }));
@@ -36,13 +37,7 @@ function storedFolder() {
 async function desktopPage(disk: ReturnType<typeof memoryFileService>) {
   env.files = disk.fs;
   window.__tessalineHost = { invoke: async () => null };
-  vi.resetModules();
-  const core = {
-    ...(await import('../../../frontend/core/store.svelte')),
-    ...(await import('../../../frontend/core/nodeops')),
-    ...(await import('../../../frontend/core/settings')),
-    ...(await import('../../../frontend/core/backup')),
-  };
+  const core = await loadCore();
   await core.openProject();
   return core;
 }

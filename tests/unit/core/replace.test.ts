@@ -5,6 +5,7 @@ import { plainCopy } from '../../../frontend/core/storage/backend';
 import { blankTemplate, novelTemplate } from '../../../frontend/core/templates';
 import { buildProject, folder, text } from '../fixtures';
 import { dbError, embeddingHost, memoryDatabase, memoryFileService } from './storage-fakes';
+import { loadCore } from './load-core';
 
 const env = vi.hoisted(() => ({ files: null as unknown }));
 vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async () => env.files }));
@@ -19,13 +20,7 @@ const guards: EventListenerOrEventListenerObject[] = [];
 async function page() {
   for (const guard of guards.splice(0)) window.removeEventListener('beforeunload', guard);
   const listen = vi.spyOn(window, 'addEventListener');
-  vi.resetModules();
-  const core = {
-    ...(await import('../../../frontend/core/store.svelte')),
-    ...(await import('../../../frontend/core/nodeops')),
-    ...(await import('../../../frontend/core/settings')),
-    ...(await import('../../../frontend/core/backup')),
-  };
+  const core = await loadCore();
   for (const [type, listener] of listen.mock.calls) if (type === 'beforeunload') guards.push(listener);
   listen.mockRestore();
   return core;
