@@ -3,7 +3,8 @@
 // the page (its loading screen), to the first frame that shows the workspace, and the memory (PSS)
 // of the host and of the engine's processes, with the CPU time they had used when the workspace showed.
 // Without DATA_HOME each run starts on an empty data folder of its own; with it every run reopens the
-// project stored there.
+// project stored there. With PROBE_SHOT set, the frame that first shows the workspace is written there
+// as a PPM image.
 //
 //   startup_probe PROGRAM RUNS [DATA_HOME]
 #include <X11/Xlib.h>
@@ -100,6 +101,25 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
+// Write the window's pixels as a binary PPM file, to look at what the measured frame showed.
+void save_frame(Display* display, Window window, int width, int height, const char* path) {
+  XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return;
+  if (FILE* file = std::fopen(path, "wb")) {
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const unsigned char rgb[] = {static_cast<unsigned char>((pixel >> 16) & 0xff),
+                                     static_cast<unsigned char>((pixel >> 8) & 0xff),
+                                     static_cast<unsigned char>(pixel & 0xff)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+    std::fclose(file);
+  }
+  XDestroyImage(image);
+}
+
 // The share of (sampled) pixels that differ from the frame's centre: 0 for one flat colour.
 double busy_share(Display* display, Window window, int width, int height) {
   XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -156,6 +176,7 @@ Run measure(Display* display, const char* program, const char* seeded) {
       if (share > 0 && run.paint_ms < 0) run.paint_ms = ms_since(start);
       if (share > 0.005) {
         run.content_ms = ms_since(start);
+        if (const char* shot = std::getenv("PROBE_SHOT")) save_frame(display, window, width, height, shot);
         run.cpu_ms = cpu_ms(child);
         for (pid_t pid : descendants(child)) run.cpu_ms += cpu_ms(pid);
       }

@@ -11,3 +11,10 @@ export function nextTask(): Promise<void> {
     channel.port2.postMessage(null);
   });
 }
+
+/** Run the callback once the frame now being prepared has been drawn, or in a later task where no frames are drawn. */
+export function afterNextFrame(callback: () => void): void {
+  // A timer set from a frame callback runs once that frame is drawn.
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(callback));
+  else setTimeout(callback);
+}

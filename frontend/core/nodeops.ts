@@ -4,6 +4,7 @@
 import { countWords, newNode } from './model';
 import { plainCopy } from './storage/backend';
 import {
+  afterTextsRead,
   getActiveBackend,
   markSaveFailed,
   saveContentSoon,
@@ -214,6 +215,8 @@ function copySubtree(meta: ProjectMeta, id: string, copied: Set<string>): string
 export function duplicateNode(id: string): void {
   const meta = project();
   if (isRoot(meta, id) || !meta.nodes[id]) return;
+  // A copy of a text not read yet would be empty: copied once the texts are in.
+  if (!store.textsRead) return afterTextsRead(() => duplicateNode(id));
   const copyId = copySubtree(meta, id, new Set());
   meta.nodes[copyId].title += ' copy';
   const parent = parentOf(meta, id) ?? rootParent;

@@ -3,7 +3,14 @@
 import { setContent } from './nodeops';
 import { todayKey } from './model';
 import { plainCopy } from './storage/backend';
-import { getActiveBackend, markSaveFailed, saveMetaSoon, store } from './store.svelte';
+import {
+  afterTextsRead,
+  getActiveBackend,
+  isTextRead,
+  markSaveFailed,
+  saveMetaSoon,
+  store,
+} from './store.svelte';
 import { manuscriptWords } from './tree';
 import type { CompileSettings, Label, ProjectMeta, Snapshot, Targets } from './types';
 
@@ -23,6 +30,8 @@ function writeSnaps(id: string, list: Snapshot[]): void {
 
 /** Keep a copy of the document's current text at the front of its snapshot list. */
 export function takeSnapshot(id: string, title = ''): void {
+  // A copy of a text not read yet would be empty: taken once the texts are in.
+  if (!isTextRead(id)) return afterTextsRead(() => takeSnapshot(id, title));
   store.snaps[id] ??= [];
   // Read the list back through the store, whose copy is the one that stays.
   const list = store.snaps[id];

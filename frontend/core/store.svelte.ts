@@ -3,8 +3,9 @@
 import { messageOf } from './failure';
 import { backupText, keepBeforeReplacing } from './keep';
 import { countWords } from './model';
+import { afterNextFrame } from './nexttask';
 import { sampleProject } from './sample';
-import { plainCopy, type LoadedProject, type StorageBackend } from './storage/backend';
+import { plainCopy, type LoadedProject, type LoadedTexts, type StorageBackend } from './storage/backend';
 import { chooseBackend } from './storage/choose';
 import { descendants, ensureDaySession } from './tree';
 import { validateProject } from './validate';
@@ -35,6 +36,7 @@ export interface ProjectStore {
   welcomeOpen: boolean;
   renaming: string | null;
   search: string;
+  textsRead: boolean;
   backend: BackendKind;
   save: SaveStatus;
   toast: string;
@@ -56,6 +58,7 @@ export const store: ProjectStore = $state({
   welcomeOpen: false,
   renaming: null,
   search: '',
+  textsRead: true,
   backend: 'local',
   save: { state: 'saved', error: '' },
   toast: '',
@@ -106,6 +109,16 @@ let installs = 0;
 let storedInstall = 0;
 let wholeSave: Promise<void> | null = null;
 
+/** Documents of the open project that storage gives after the project first shows, and how. */
+export interface LateTexts {
+  ids: ReadonlySet<string>;
+  read: () => Promise<LoadedTexts>;
+  // Nodes whose damaged file was kept aside while the first documents were read.
+  damaged: string[];
+}
+// The open project's late documents, with their read once it has started; null once they are in the store.
+let lateTexts: (LateTexts & { install: number; reading: Promise<void> | null }) | null = null;
+
 /**
  * Give the storage backend chosen at start-up, or null before that, and while storage holds an
  * earlier project that the open one could not replace (the next whole save writes everything).
@@ -145,7 +158,7 @@ export async function openProject(): Promise<void> {
 async function loadStored(backend: StorageBackend): Promise<void> {
   let stored: LoadedProject | null;
   try {
-    stored = await backend.loadProject();
+    stored = await backend.loadProject(firstTexts);
     performance.mark('open:read');
   } catch (error) {
     openFailure = new Error(`Could not open your project. ${messageOf(error)}`.trim());
@@ -177,15 +190,82 @@ async function loadStored(backend: StorageBackend): Promise<void> {
       markSaveFailed(error);
       return;
     }
-    installProject(checked.meta, checked.contents, checked.snaps);
+    const damaged = stored?.damaged ?? [];
+    const shown = new Set(shownFirst(checked.meta));
+    const late = stored?.readRest && {
+      ids: new Set(Object.keys(checked.meta.nodes).filter((id) => !shown.has(id))),
+      read: stored.readRest,
+      damaged,
+    };
+    installProject(checked.meta, checked.contents, checked.snaps, late);
     store.hasProject = true;
     store.welcomeOpen = false;
     storedInstall = installs;
-    reportUnreadDocuments(stored?.damaged ?? []);
+    if (late) afterNextFrame(() => void readAllTexts().catch(() => {}));
+    else reportUnreadDocuments(damaged);
   } else if (store.hasProject) {
     // Nothing stored that could be opened: the project made meanwhile is written whole.
     await saveWholeProject([]);
   } else showSample();
+}
+
+// The documents a project shows first: those of its selection on opening, from the stored outline.
+function firstTexts(record: unknown): string[] {
+  const meta = validateProject(record, null, null)?.meta;
+  return meta ? shownFirst(meta) : [];
+}
+
+function shownFirst(meta: ProjectMeta): string[] {
+  const selected = firstSelection(meta);
+  return [selected, ...descendants(meta, selected).map((node) => node.id)];
+}
+
+/**
+ * Wait until every document of the open project is in the store, reading the ones left for later
+ * now if their read has not started; fails when storage cannot give them.
+ */
+export function readAllTexts(): Promise<void> {
+  if (!lateTexts) return Promise.resolve();
+  lateTexts.reading ??= readLateTexts(lateTexts);
+  return lateTexts.reading;
+}
+
+/** Run work once every document's text is in the store; never when storage cannot give them. */
+export function afterTextsRead(work: () => void): void {
+  readAllTexts().then(work, () => {});
+}
+
+/** Tell whether the document's stored text is in the store (every text but those still being read). */
+export function isTextRead(id: string): boolean {
+  return store.textsRead || !lateTexts?.ids.has(id);
+}
+
+async function readLateTexts(late: LateTexts & { install: number }): Promise<void> {
+  let read: LoadedTexts;
+  try {
+    read = await late.read();
+  } catch (error) {
+    const failure = new Error(`Could not open your project. ${messageOf(error)}`.trim());
+    if (lateTexts === late) {
+      // "Try again" reads them again; until then nothing that needs them is written.
+      lateTexts.reading = null;
+      failedSaves.set(wholeSaveKey, failure);
+      markSaveFailed(failure);
+    }
+    throw failure;
+  }
+  if (late.install !== installs || !store.meta) return;
+  const { nodes } = store.meta;
+  // Nothing can have changed them meanwhile: no editor, snapshot or copy takes a text not yet read.
+  for (const id of late.ids) {
+    if (!Object.hasOwn(nodes, id)) continue;
+    if (Object.hasOwn(read.contents, id)) store.contents[id] = read.contents[id];
+    if (Object.hasOwn(read.snaps, id)) store.snaps[id] = read.snaps[id];
+    nodes[id].words = countWords(read.contents[id] ?? '');
+  }
+  lateTexts = null;
+  store.textsRead = true;
+  reportUnreadDocuments([...late.damaged, ...(read.damaged ?? [])]);
 }
 
 function showSample(): void {
@@ -218,20 +298,33 @@ function reportUnreadDocuments(damaged: string[]): void {
   markSaveFailed(error);
 }
 
-/** Put a checked project into the store: recount every node, renew the day, select. */
-export function installProject(meta: ProjectMeta, contents: Contents, snaps?: SnapshotMap): void {
-  for (const [id, node] of Object.entries(meta.nodes)) node.words = countWords(contents[id] ?? '');
+/**
+ * Put a checked project into the store: recount every node, renew the day, select. The `late`
+ * documents, not read yet, keep their stored counts until they are.
+ */
+export function installProject(
+  meta: ProjectMeta,
+  contents: Contents,
+  snaps?: SnapshotMap,
+  late?: LateTexts,
+): void {
+  for (const [id, node] of Object.entries(meta.nodes))
+    if (!late?.ids.has(id)) node.words = countWords(contents[id] ?? '');
   ensureDaySession(meta);
   installs += 1;
+  lateTexts = late ? { ...late, install: installs, reading: null } : null;
+  store.textsRead = !late;
   store.meta = meta;
   store.contents = contents;
   store.snaps = snaps ?? {};
+  store.selected = firstSelection(meta);
+}
+
+// The remembered selection when it names a node; else the Manuscript's first text, or the Manuscript.
+function firstSelection(meta: ProjectMeta): string {
   const remembered = meta.ui?.selected;
-  if (remembered && Object.hasOwn(meta.nodes, remembered)) {
-    store.selected = remembered;
-  } else {
-    store.selected = descendants(meta, meta.draftId).find((node) => node.type === 'text')?.id ?? meta.draftId;
-  }
+  if (remembered && Object.hasOwn(meta.nodes, remembered)) return remembered;
+  return descendants(meta, meta.draftId).find((node) => node.type === 'text')?.id ?? meta.draftId;
 }
 
 /**
@@ -240,6 +333,7 @@ export function installProject(meta: ProjectMeta, contents: Contents, snaps?: Sn
  */
 export async function keepEarlierProject(): Promise<string> {
   if (!store.hasProject || !activeBackend || !store.meta) return '';
+  await readAllTexts();
   const text = backupText(metaForSaving(), store.contents, store.snaps);
   return keepBeforeReplacing(activeBackend, store.meta.title, text);
 }
@@ -292,6 +386,14 @@ async function writeWholeProject(oldIds: string[]): Promise<void> {
   const round = ++wholeRounds;
   pendingSaves.add(wholeSaveKey);
   store.save = { state: 'saving', error: '' };
+  try {
+    // A document not read yet would be written empty.
+    await readAllTexts();
+  } catch (error) {
+    failedSaves.set(wholeSaveKey, error);
+    markSaveFailed(error);
+    return;
+  }
   // Everything as it is now: writes scheduled from here on reach storage after this one.
   const meta = metaForSaving();
   const contents = { ...store.contents };

@@ -1,5 +1,5 @@
 // The one interface behind which the project is stored, and the fixed storage names.
-import type { BackendKind, ProjectData, ProjectMeta, Snapshot } from '../types';
+import type { BackendKind, Contents, ProjectData, ProjectMeta, Snapshot, SnapshotMap } from '../types';
 import { snapshotList } from '../validate';
 
 /** The project's storage key: the browser-storage key and the database document's name. */
@@ -8,16 +8,30 @@ export const projectKey = 'proj-main';
 /** Put in front of every browser-storage key: not the product's name, kept because stored projects are found by it. */
 export const storageKeyPrefix = 'mirel:';
 
-/** A project as loaded, not yet checked, with the nodes whose damaged document or snapshot file was kept aside. */
+/** Documents' texts and snapshot lists as read, not yet checked, with the nodes whose damaged file was kept aside. */
+export interface LoadedTexts {
+  contents: Contents;
+  snaps: SnapshotMap;
+  damaged?: string[];
+}
+
+/**
+ * A project as loaded, not yet checked. `readRest`, when present, reads the documents that were
+ * not asked for first: until it has, they are in neither `contents` nor `snaps`.
+ */
 export interface LoadedProject extends ProjectData {
   damaged?: string[];
+  readRest?: () => Promise<LoadedTexts>;
 }
 
 /** Where the project is kept; every operation answers with a promise and never throws at the call. */
 export interface StorageBackend {
   kind: BackendKind;
-  /** The stored project, or null when none is stored. */
-  loadProject(): Promise<LoadedProject | null>;
+  /**
+   * The stored project, or null when none is stored. Given `first`, a backend may read only the
+   * documents it names of the stored outline and leave the others to `readRest`.
+   */
+  loadProject(first?: (record: unknown) => string[]): Promise<LoadedProject | null>;
   /** Keep the stored outline record, which cannot be opened, aside before anything is written over it. */
   setAside(): void;
   /** Store the whole project record, replacing the stored one. */

@@ -11,6 +11,7 @@ import {
   inBatches,
   otherName,
   storedSnapshots,
+  type LoadedTexts,
   type StorageBackend,
 } from './backend';
 import { queueWhole, queueWrite, type WriteChains } from './chain';
@@ -86,15 +87,24 @@ async function completeIncoming(disk: DiskFolder, incoming: Incoming, afterCrash
 const damaged = Symbol('damaged');
 
 // Read a document or snapshot file as shape makes it. A file that is there but cannot be read, parsed
-// or shaped is renamed aside before anything can be written over it, and reads as damaged.
+// or shaped is renamed aside before anything can be written over it, and reads as damaged. A file
+// that is `usually` there is read at once, and asked after only when that fails: one call, not two.
 async function readOrKeepAside<T>(
   disk: DiskFolder,
   path: string,
   shape: (value: unknown) => T | null,
+  usually: boolean,
 ): Promise<T | null | typeof damaged> {
-  if (!(await disk.fs.exists(path, inAppData).catch(() => false))) return null;
+  const there = () => disk.fs.exists(path, inAppData).catch(() => false);
+  if (!usually && !(await there())) return null;
+  let text: string | null = null;
   try {
-    const value = shape(JSON.parse(await disk.fs.readTextFile(path, inAppData)));
+    text = await disk.fs.readTextFile(path, inAppData);
+  } catch {
+    if (usually && !(await there())) return null;
+  }
+  try {
+    const value = text === null ? null : shape(JSON.parse(text));
     if (value !== null) return value;
   } catch {
     // Kept aside below, like a file of the wrong shape.
@@ -130,6 +140,26 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
   // A project.json that exists but cannot be opened is renamed aside before the first outline
   // write, so that a damaged project is never replaced without a trace.
   let unreadable = false;
+  // Every document file of the ids side by side, each one's text before its snapshot list.
+  const readTexts = async (ids: string[]): Promise<LoadedTexts> => {
+    const stored = await Promise.all(
+      ids.map(async (id) => {
+        const doc = await readOrKeepAside(disk, docPath(id), documentText, true);
+        const list = await readOrKeepAside(disk, snapPath(id), storedSnapshots, false);
+        return { doc, list };
+      }),
+    );
+    const contents: Contents = {};
+    const snaps: SnapshotMap = {};
+    const damagedIds: string[] = [];
+    ids.forEach((id, i) => {
+      const { doc, list } = stored[i];
+      if (doc === damaged || list === damaged) damagedIds.push(id);
+      if (typeof doc === 'string') contents[id] = doc;
+      if (Array.isArray(list) && list.length > 0) snaps[id] = list;
+    });
+    return { contents, snaps, ...(damagedIds.length > 0 && { damaged: damagedIds }) };
+  };
   const keepUnreadableAside = async () => {
     if (!unreadable) return;
     await files.rename(metaPath, `${folder}/project.unreadable-${Date.now()}.json`, renameInAppData);
@@ -138,7 +168,7 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
 
   return {
     kind: 'disk',
-    async loadProject() {
+    async loadProject(first) {
       await makeFolders();
       const incoming = await readJsonFile(disk, incomingPath);
       if (isIncoming(incoming) && incoming.files.length > 0) await completeIncoming(disk, incoming, true);
@@ -149,27 +179,13 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
       }
       // An id that is no file name is refused when the project is checked: its files are never touched.
       const ids = Object.keys(record.nodes).filter(isStorableId);
-      const stored = await Promise.all(
-        ids.map(async (id) => {
-          const doc = await readOrKeepAside(disk, docPath(id), documentText);
-          const list = await readOrKeepAside(disk, snapPath(id), storedSnapshots);
-          return { doc, list };
-        }),
-      );
-      const contents: Contents = {};
-      const snaps: SnapshotMap = {};
-      const damagedIds: string[] = [];
-      ids.forEach((id, i) => {
-        const { doc, list } = stored[i];
-        if (doc === damaged || list === damaged) damagedIds.push(id);
-        if (typeof doc === 'string') contents[id] = doc;
-        if (Array.isArray(list) && list.length > 0) snaps[id] = list;
-      });
+      const wanted = first ? new Set(first(record)) : null;
+      const read = readTexts(wanted ? ids.filter((id) => wanted.has(id)) : ids);
+      const rest = wanted ? ids.filter((id) => !wanted.has(id)) : [];
       return {
         meta: record as ProjectMeta,
-        contents,
-        snaps,
-        ...(damagedIds.length > 0 && { damaged: damagedIds }),
+        ...(await read),
+        ...(rest.length > 0 && { readRest: () => readTexts(rest) }),
       };
     },
     async saveMeta(meta) {

@@ -3,7 +3,7 @@ import { backupJson, importBackup } from '../../core/backup';
 import { messageOf } from '../../core/failure';
 import { backupFileName } from '../../core/keep';
 import { saveFileAs } from '../../core/savefile';
-import { store } from '../../core/store.svelte';
+import { readAllTexts, store } from '../../core/store.svelte';
 import type { ViewMode } from '../../core/types';
 import { binderUi } from '../binder/binderUi.svelte';
 import { flushEditors } from '../editor/registry.svelte';
@@ -54,6 +54,7 @@ export function applyNarrow(narrow: boolean): void {
 export async function exportBackup(): Promise<void> {
   shellUi.moreOpen = false;
   try {
+    await readAllTexts();
     const result = await saveFileAs(
       backupFileName(store.meta?.title ?? ''),
       backupJson(),

@@ -39,6 +39,7 @@ async function desktopPage(disk: ReturnType<typeof memoryFileService>) {
   window.__tessalineHost = { invoke: async () => null };
   const core = await loadCore();
   await core.openProject();
+  await core.readAllTexts();
   return core;
 }
 

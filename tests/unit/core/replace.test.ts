@@ -326,6 +326,7 @@ describe('a whole write cut off part-way', () => {
         medium.attach(medium.snapshot());
         const after = await page();
         await after.openProject();
+        await after.readAllTexts();
         const { title } = after.store.meta!;
         const expected = title === 'Earlier' ? earlier : next;
         expect(plainCopy(after.store.contents), `cut after ${cut} calls`).toEqual(expected.contents);

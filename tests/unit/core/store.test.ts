@@ -118,6 +118,7 @@ describe.each(['local', 'disk', 'cloud'] as const)(
       const snaps = plainCopy(store.snaps);
       const reloaded = await page();
       await reloaded.openProject();
+      await reloaded.readAllTexts();
       expect(reloaded.store.hasProject).toBe(true);
       expect(plainCopy(reloaded.store.meta)).toEqual(savedMeta);
       expect(plainCopy(reloaded.store.contents)).toEqual(contents);
