@@ -27,10 +27,11 @@ const projects: [string, StoredProject][] = [
 const steps = [
   ['open:start', 'navigation to the page script running'],
   ['open:backend', 'backend chosen (folders made)'],
-  ['open:read', 'files read and parsed'],
+  ['open:read', 'outline and selected documents read and parsed'],
   ['open:installed', 'project installed in the store'],
   ['open:mounted', 'workspace mounted'],
   ['open:painted', 'first frame painted'],
+  ['open:texts', 'the other documents read, after that frame'],
 ] as const;
 
 /** From the shipped program's start-up probe: its median times from exec, and CPU used by then. */
@@ -63,7 +64,7 @@ async function markedStart(dataHome: string): Promise<Record<string, number>> {
       () =>
         program.run<Record<string, number> | null>(
           `const marks = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));
-          return marks['open:painted'] ? marks : null;`,
+          return marks['open:painted'] && marks['open:texts'] ? marks : null;`,
         ),
       'the first painted frame',
       60_000,

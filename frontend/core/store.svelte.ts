@@ -265,6 +265,7 @@ async function readLateTexts(late: LateTexts & { install: number }): Promise<voi
   }
   lateTexts = null;
   store.textsRead = true;
+  performance.mark('open:texts');
   reportUnreadDocuments([...late.damaged, ...(read.damaged ?? [])]);
 }
 

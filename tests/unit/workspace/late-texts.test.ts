@@ -57,3 +57,14 @@ it('shows the results of a search typed before every text is read once they are'
   flushSync();
   expect([...pane.querySelectorAll('.results .rt')].map((title) => title.textContent)).toEqual(['Later']);
 });
+
+it('keeps the editor of a document read first, with its caret and history, when the others come in', async () => {
+  const { reading, give } = openWithLateText();
+  const view = show(WriteView, {});
+  const shown = view.querySelector('.ProseMirror');
+  expect(shown?.textContent).toBe('the open scene');
+  give();
+  await reading;
+  flushSync();
+  expect(view.querySelector('.ProseMirror')).toBe(shown);
+});
