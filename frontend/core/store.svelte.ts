@@ -191,12 +191,7 @@ async function loadStored(backend: StorageBackend): Promise<void> {
       return;
     }
     const damaged = stored?.damaged ?? [];
-    const shown = new Set(shownFirst(checked.meta));
-    const late = stored?.readRest && {
-      ids: new Set(Object.keys(checked.meta.nodes).filter((id) => !shown.has(id))),
-      read: stored.readRest,
-      damaged,
-    };
+    const late = stored?.readRest && lateTextsOf(checked.meta, stored.readRest, damaged);
     installProject(checked.meta, checked.contents, checked.snaps, late);
     store.hasProject = true;
     store.welcomeOpen = false;
@@ -218,6 +213,12 @@ function firstTexts(record: unknown): string[] {
 function shownFirst(meta: ProjectMeta): string[] {
   const selected = firstSelection(meta);
   return [selected, ...descendants(meta, selected).map((node) => node.id)];
+}
+
+// Every node that storage reads after the ones shown first.
+function lateTextsOf(meta: ProjectMeta, read: LateTexts['read'], damaged: string[]): LateTexts {
+  const shown = new Set(shownFirst(meta));
+  return { ids: new Set(Object.keys(meta.nodes).filter((id) => !shown.has(id))), read, damaged };
 }
 
 /**
