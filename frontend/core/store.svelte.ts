@@ -7,7 +7,7 @@ import { afterNextFrame } from './nexttask';
 import { sampleProject } from './sample';
 import { plainCopy, type LoadedProject, type LoadedTexts, type StorageBackend } from './storage/backend';
 import { chooseBackend } from './storage/choose';
-import { descendants, ensureDaySession } from './tree';
+import { descendants, ensureDaySession, manuscriptWords } from './tree';
 import { validateProject } from './validate';
 import type {
   BackendKind,
@@ -116,8 +116,10 @@ export interface LateTexts {
   // Nodes whose damaged file was kept aside while the first documents were read.
   damaged: string[];
 }
-// The open project's late documents, with their read once it has started; null once they are in the store.
-let lateTexts: (LateTexts & { install: number; reading: Promise<void> | null }) | null = null;
+// The open project's late documents, with their read once it has started, and whether its day began
+// at its install (from their stored counts); null once they are in the store.
+let lateTexts: (LateTexts & { install: number; reading: Promise<void> | null; newDay: boolean }) | null =
+  null;
 
 /**
  * Give the storage backend chosen at start-up, or null before that, and while storage holds an
@@ -241,7 +243,7 @@ export function isTextRead(id: string): boolean {
   return store.textsRead || !lateTexts?.ids.has(id);
 }
 
-async function readLateTexts(late: LateTexts & { install: number }): Promise<void> {
+async function readLateTexts(late: LateTexts & { install: number; newDay: boolean }): Promise<void> {
   let read: LoadedTexts;
   try {
     read = await late.read();
@@ -256,14 +258,17 @@ async function readLateTexts(late: LateTexts & { install: number }): Promise<voi
     throw failure;
   }
   if (late.install !== installs || !store.meta) return;
-  const { nodes } = store.meta;
+  const meta = store.meta;
+  const counted = manuscriptWords(meta);
   // Nothing can have changed them meanwhile: no editor, snapshot or copy takes a text not yet read.
   for (const id of late.ids) {
-    if (!Object.hasOwn(nodes, id)) continue;
+    if (!Object.hasOwn(meta.nodes, id)) continue;
     if (Object.hasOwn(read.contents, id)) store.contents[id] = read.contents[id];
     if (Object.hasOwn(read.snaps, id)) store.snaps[id] = read.snaps[id];
-    nodes[id].words = countWords(read.contents[id] ?? '');
+    meta.nodes[id].words = countWords(read.contents[id] ?? '');
   }
+  // A day begun at the install counts from the texts as they are, not from stored counts.
+  if (late.newDay && meta.session) meta.session.start += manuscriptWords(meta) - counted;
   lateTexts = null;
   store.textsRead = true;
   performance.mark('open:texts');
@@ -312,9 +317,10 @@ export function installProject(
 ): void {
   for (const [id, node] of Object.entries(meta.nodes))
     if (!late?.ids.has(id)) node.words = countWords(contents[id] ?? '');
+  const day = meta.session;
   ensureDaySession(meta);
   installs += 1;
-  lateTexts = late ? { ...late, install: installs, reading: null } : null;
+  lateTexts = late ? { ...late, install: installs, reading: null, newDay: meta.session !== day } : null;
   store.textsRead = !late;
   store.meta = meta;
   store.contents = contents;

@@ -29,7 +29,15 @@ function storedFolder() {
   });
   const later = built.id('Later');
   const files = new Map<string, string>([
-    [metaPath, JSON.stringify({ ...built.meta, ui: { selected: built.id('Open') } })],
+    // Last opened on an earlier day: today's count begins when it opens.
+    [
+      metaPath,
+      JSON.stringify({
+        ...built.meta,
+        session: { date: '2000-01-01', start: 0 },
+        ui: { selected: built.id('Open') },
+      }),
+    ],
     [docPath(built.id('Open')), JSON.stringify({ html: '<p>the open scene</p>' })],
     [docPath(later), JSON.stringify({ html: '<p>one two three</p>' })],
     [snapPath(later), JSON.stringify({ list: [{ at: 1, title: '', html: '<p>one</p>' }] })],
@@ -73,6 +81,8 @@ describe('reopening a project from the desktop folder', () => {
     expect(store.snaps[later]).toEqual([{ at: 1, title: '', html: '<p>one</p>' }]);
     expect(store.meta!.nodes[later].words).toBe(3);
     expect(store.meta!.nodes[built.id('Lost')].words).toBe(0);
+    // Today begins at the words the texts hold, not at the stored counts.
+    expect(store.meta!.session!.start).toBe(6);
     expect(store.save).toEqual({
       state: 'error',
       error: 'One document of your project is missing from storage and opens empty.',
