@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(chromium xvfb xauth
   cmake g++ clang clang-format pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest
-  libgtest-dev webkit2gtk-driver x11-utils xdotool imagemagick)
+  libgtest-dev webkit2gtk-driver x11-utils xdotool imagemagick libxtst-dev)
 missing=()
 # Node.js may come from elsewhere than Debian (with its own npm): look for the commands, not the packages.
 command -v node >/dev/null || missing+=(nodejs)

@@ -1,5 +1,5 @@
-// The modal dialogs hold the keyboard: the shell behind them is inert, Tab goes round inside the
-// topmost one, and the Compile dialog and the palette give the focus back when they close.
+// The modal dialogs hold the keyboard: what lies behind them is out of reach of the focus and of
+// assistive technology, Tab goes round inside the topmost one, and the Compile dialog and the palette give the focus back when they close.
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { openPage, type PageSession, useSite } from './harness';
@@ -77,10 +77,17 @@ const cases: [string, () => Promise<{ page: Page; dialog: Locator; below: string
 ];
 
 describe('dialogs hold the keyboard', () => {
-  it.each(cases)('keeps Tab and Shift+Tab inside %s, with everything behind it inert', async (_, open) => {
+  it.each(cases)('keeps the focus inside %s, with everything behind it out of reach', async (_, open) => {
     const { page, dialog, below } = await open();
     await dialog.waitFor();
-    expect(await page.locator(below).getAttribute('inert')).toBe('');
+    expect(await page.locator(below).getByRole('button').count()).toBe(0);
+    expect(await holdsFocus(dialog), await focused(page)).toBe(true);
+    // Focus sent behind the dialog by a script comes back into it.
+    await page
+      .locator(below)
+      .locator('button')
+      .first()
+      .evaluate((button: HTMLElement) => button.focus());
     expect(await holdsFocus(dialog), await focused(page)).toBe(true);
     // Round the dialog's controls more than once in each direction.
     const stops = await dialog.locator('button, input, select').count();

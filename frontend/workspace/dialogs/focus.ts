@@ -35,14 +35,38 @@ export function cycleTab(event: KeyboardEvent, box: HTMLElement | undefined): vo
   }
 }
 
+// What lies under the topmost dialog: hidden from assistive technology, and no place for the focus.
+const covered = '[aria-hidden="true"]';
+
+/** Give the focus up when it lies under the topmost dialog (a dialog that takes none leaves it nowhere). */
+export function leaveCoveredFocus(): void {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && focused.closest(covered)) focused.blur();
+}
+
+/**
+ * Take focus that lands under the topmost dialog into that dialog: back to the control of the
+ * dialog that had it, else to the dialog's first control.
+ */
+export function holdFocusInTopDialog(event: FocusEvent): void {
+  if (!(event.target instanceof Element) || !event.target.closest(covered)) return;
+  const top = [...document.querySelectorAll<HTMLElement>('[aria-modal="true"]')].find(
+    (dialog) => !dialog.closest(covered),
+  );
+  if (!top) return;
+  const left = event.relatedTarget;
+  if (left instanceof HTMLElement && top.contains(left)) left.focus({ preventScroll: true });
+  else tabStops(top)[0]?.focus({ preventScroll: true });
+}
+
 /** Note the element that has the focus now, and give a function that focuses it again. */
 export function focusReturn(): () => void {
   const before = document.activeElement;
   return () => {
     if (!(before instanceof HTMLElement) || before === document.body) return;
-    // Once the update that closes the dialog is done: until then the shell behind it is inert.
+    // Once the update that closes the dialog is done, and not under another dialog that is open then.
     queueMicrotask(() => {
-      if (before.isConnected) before.focus({ preventScroll: true });
+      if (before.isConnected && !before.closest(covered)) before.focus({ preventScroll: true });
     });
   };
 }
