@@ -3,8 +3,9 @@
 import { messageOf } from './failure';
 import { backupText, keepBeforeReplacing } from './keep';
 import { countWords } from './model';
+import { plainMeta } from './plainmeta.svelte';
 import { sampleProject } from './sample';
-import { plainCopy, type LoadedProject, type StorageBackend } from './storage/backend';
+import type { LoadedProject, StorageBackend } from './storage/backend';
 import { chooseBackend } from './storage/choose';
 import { descendants, ensureDaySession } from './tree';
 import { validateProject } from './validate';
@@ -437,7 +438,7 @@ export function saveContentSoon(id: string): void {
 /** Give the copy of the outline that is written or exported: plain data with the current selection. */
 export function metaForSaving(): ProjectMeta {
   if (!store.meta) throw new Error('No project is open.');
-  return { ...plainCopy(store.meta), ui: { selected: store.selected } };
+  return { ...plainMeta(store.meta), ui: { selected: store.selected } };
 }
 
 /** Write everything now, cancelling the waiting timers ("Save now"); read storage again when it could not be read. */

@@ -76,9 +76,13 @@ function pathUp(meta: ProjectMeta, id: string, parent: (child: string) => string
 
 /** Tell whether the Trash root is an ancestor of the node. */
 export function isInTrash(meta: ProjectMeta, id: string): boolean {
-  return nodePath(meta, id)
-    .slice(0, -1)
-    .some((node) => node.id === meta.trashId);
+  // Down through the Trash alone, not up through every node's children: a view that asks this
+  // then follows the Trash's lists, not every list of a long project.
+  let found = false;
+  walk(meta, meta.trashId, (node) => {
+    if (node.id === id) found = true;
+  });
+  return found;
 }
 
 /** Tell whether the node is the Manuscript root or lies inside it. */
@@ -146,7 +150,7 @@ export function ensureDaySession(meta: ProjectMeta): void {
   }
 }
 
-/** Give the words written today: the manuscript total above the day's start, never below 0. */
-export function wordsToday(meta: ProjectMeta): number {
-  return Math.max(0, manuscriptWords(meta) - (meta.session?.start ?? 0));
+/** Give the words written today: the manuscript total (worked out when not given) above the day's start, never below 0. */
+export function wordsToday(meta: ProjectMeta, total = manuscriptWords(meta)): number {
+  return Math.max(0, total - (meta.session?.start ?? 0));
 }
