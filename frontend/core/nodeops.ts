@@ -14,10 +14,10 @@ import {
 import {
   childrenOf,
   descendants,
+  isInManuscript,
   isInTrash,
   isRoot,
   nodePath,
-  nodePaths,
   parentOf,
   rootParent,
 } from './tree';
@@ -69,23 +69,19 @@ export function createNode(
 ): string {
   const meta = project();
   const selected = store.selected ? meta.nodes[store.selected] : undefined;
-  // One pass over the outline for the selection's place, rather than one per question asked of it.
-  const path = selected ? nodePaths(meta)(selected.id) : [];
-  const above = path.slice(0, -1).map((node) => node.id);
   let parent: string;
   let index: number;
-  if (!selected || selected.id === meta.trashId || above.includes(meta.trashId)) {
+  if (!selected || selected.id === meta.trashId || isInTrash(meta, selected.id)) {
     parent = meta.draftId;
     index = childrenOf(meta, parent).length;
   } else if (selected.type !== 'text') {
     parent = selected.id;
     index = selected.children.length;
   } else {
-    parent = above[above.length - 1] ?? rootParent;
+    parent = parentOf(meta, selected.id) ?? rootParent;
     index = childrenOf(meta, parent).indexOf(selected.id) + 1;
   }
-  // The new item's parent is the Manuscript, the selection or the selection's parent.
-  const inBook = parent === meta.draftId || path.some((node) => node.id === meta.draftId);
+  const inBook = isInManuscript(meta, parent);
   const title = options.title || (type === 'folder' ? 'New Folder' : 'Untitled');
   const node = newNode(type, title, { include: inBook, label: type === 'text' && inBook ? 'l3' : null });
   meta.nodes[node.id] = node;

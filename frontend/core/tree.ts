@@ -16,13 +16,28 @@ export function childrenOf(meta: ProjectMeta, id: string): string[] {
   return meta.nodes[id]?.children ?? [];
 }
 
+// The parent each node was last found under, per outline. A remembered parent is given only once
+// its list is seen to hold the node still, so a changed outline is never answered from memory; one
+// pass over every list is made only when the memory is out of date.
+const knownParents = new WeakMap<ProjectMeta, Map<string, string>>();
+
 /** Give the id of the node's parent, "ROOT" for the top level, or null when no list holds it. */
 export function parentOf(meta: ProjectMeta, id: string): string | null {
   if (meta.top.includes(id)) return rootParent;
+  const known = knownParents.get(meta)?.get(id);
+  if (known !== undefined && meta.nodes[known]?.children.includes(id)) return known;
+  const parents = listedParents(meta);
+  knownParents.set(meta, parents);
+  return parents.get(id) ?? null;
+}
+
+// Map each listed id to the first node that lists it.
+function listedParents(meta: ProjectMeta): Map<string, string> {
+  const parents = new Map<string, string>();
   for (const node of Object.values(meta.nodes)) {
-    if (node.children.includes(id)) return node.id;
+    for (const child of node.children) if (!parents.has(child)) parents.set(child, node.id);
   }
-  return null;
+  return parents;
 }
 
 /** Tell whether the node is one of the three roots. */
@@ -45,11 +60,8 @@ export function nodePath(meta: ProjectMeta, id: string): BinderNode[] {
 /** Give `nodePath` for any number of nodes at the cost of one pass over the outline. */
 export function nodePaths(meta: ProjectMeta): (id: string) => BinderNode[] {
   // Each id's parent as parentOf finds it: the top level first, then the first node listing it.
-  const parents = new Map<string, string>();
+  const parents = listedParents(meta);
   for (const id of meta.top) parents.set(id, rootParent);
-  for (const node of Object.values(meta.nodes)) {
-    for (const child of node.children) if (!parents.has(child)) parents.set(child, node.id);
-  }
   return (id) => pathUp(meta, id, (child) => parents.get(child) ?? null);
 }
 
