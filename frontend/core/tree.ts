@@ -137,8 +137,13 @@ export function descendants(meta: ProjectMeta, id: string): NodeAtDepth[] {
 
 /** Sum the words of every included item inside the Manuscript, whatever its ancestors' include. */
 export function manuscriptWords(meta: ProjectMeta): number {
+  return includedWords(meta, meta.draftId);
+}
+
+/** Sum the words of every included descendant of the node, whatever its ancestors' include. */
+export function includedWords(meta: ProjectMeta, id: string): number {
   let total = 0;
-  walk(meta, meta.draftId, (node) => {
+  walk(meta, id, (node) => {
     if (node.include) total += node.words;
   });
   return total;
