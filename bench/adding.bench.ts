@@ -1,8 +1,10 @@
-// A writer adds documents one after another with Alt+N, each named with Enter in its rename field, in a small project and in the 1,000-document one: in chromium and in the desktop window
-// (real X keys through xdotool). Per new document, from its key to the end of the page's work on it
-// (the key's task, the store's change and every effect it sets off, editor included) and to the
-// painted frame that shows its row, as the page measures them; and the whole loop's time per new
-// document, outline writes included. Run it with
+// A writer adds documents one after another with Alt+N, each named with Enter in its rename field,
+// in a short project and in the 1,000-document one: in chromium and in the desktop window (real X
+// keys through xdotool). Per new document, from its key to the end of the page's work on it (the
+// key's task, the store's change and every effect it sets off, editor included) and to the painted
+// frame that shows its row; the Enter to its frame; and the whole loop's time per document with the
+// page's busy time in it, outline writes included (in the desktop window the driver's own polls
+// count there too). Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/adding.bench.ts
 // after `npm run build` and a build of the test programs (scripts/test.sh does both).
 import { mkdtempSync, rmSync } from 'node:fs';
