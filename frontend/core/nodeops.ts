@@ -19,6 +19,7 @@ import {
   isRoot,
   nodePath,
   parentOf,
+  rememberParent,
   rootParent,
 } from './tree';
 import type { BinderNode, ProjectMeta } from './types';
@@ -86,6 +87,7 @@ export function createNode(
   const node = newNode(type, title, { include: inBook, label: type === 'text' && inBook ? 'l3' : null });
   meta.nodes[node.id] = node;
   childrenOf(meta, parent).splice(index, 0, node.id);
+  rememberParent(meta, node.id, parent);
   store.contents[node.id] = '';
   store.selected = node.id;
   if (options.rename ?? true) store.renaming = node.id;
@@ -113,6 +115,7 @@ export function moveNode(id: string, target: string, index: number): boolean {
   }
   const children = childrenOf(meta, target);
   children.splice(Math.max(0, Math.min(index, children.length)), 0, id);
+  rememberParent(meta, id, target);
   meta.nodes[id].modified = Date.now();
   saveMetaSoon();
   return true;
@@ -219,6 +222,7 @@ export function duplicateNode(id: string): void {
   const parent = parentOf(meta, id) ?? rootParent;
   const siblings = childrenOf(meta, parent);
   siblings.splice(siblings.indexOf(id) + 1, 0, copyId);
+  rememberParent(meta, copyId, parent);
   store.selected = copyId;
   saveMetaSoon();
 }

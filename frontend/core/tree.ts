@@ -31,6 +31,11 @@ export function parentOf(meta: ProjectMeta, id: string): string | null {
   return parents.get(id) ?? null;
 }
 
+/** Remember where a node has just been put, so that finding its parent next needs no pass over the outline. */
+export function rememberParent(meta: ProjectMeta, id: string, parent: string): void {
+  knownParents.get(meta)?.set(id, parent);
+}
+
 // Map each listed id to the first node that lists it.
 function listedParents(meta: ProjectMeta): Map<string, string> {
   const parents = new Map<string, string>();
