@@ -91,6 +91,9 @@ export function createNode(
   store.contents[node.id] = '';
   store.selected = node.id;
   if (options.rename ?? true) store.renaming = node.id;
+  // The new text's empty file goes first, well before the outline that names it: a start never
+  // takes a document that was never typed into for a lost one.
+  if (type === 'text') saveContentSoon(node.id, 0);
   saveMetaSoon();
   return node.id;
 }

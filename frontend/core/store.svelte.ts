@@ -417,8 +417,8 @@ function checkStoredIsOpen(): void {
   if (storedInstall !== installs) throw failedSaves.get(wholeSaveKey) ?? new Error('Could not save.');
 }
 
-/** Schedule the write of one document's text as it is now. */
-export function saveContentSoon(id: string): void {
+/** Schedule the write of one document's text as it is now, by default after the typing pause. */
+export function saveContentSoon(id: string, delay = documentDelay): void {
   const html = store.contents[id] ?? '';
   const install = installs;
   // A text typed into a project that has since been replaced must not land on a node of the new one.
@@ -431,7 +431,7 @@ export function saveContentSoon(id: string): void {
       // The project may have been replaced while the whole save ran.
       if (install === installs) await activeBackend?.saveContent(id, html);
     },
-    documentDelay,
+    delay,
   );
 }
 

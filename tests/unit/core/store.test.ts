@@ -127,6 +127,29 @@ describe.each(['local', 'disk', 'cloud'] as const)(
   },
 );
 
+it('writes a new document empty before the outline that names it, so that it opens again without a report', async () => {
+  environment('local');
+  const core = await page();
+  await core.openProject();
+  await core.startProject(novelTemplate('Tide', 'Ann'));
+  await vi.runAllTimersAsync();
+  const written: string[] = [];
+  const setItem = Storage.prototype.setItem;
+  vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+    written.push(key);
+    setItem.call(this, key, value);
+  });
+  const added = core.createNode('text');
+  core.createNode('folder');
+  await vi.runAllTimersAsync();
+  expect(written).toEqual([places.local.doc(added), places.local.meta]);
+
+  const reopened = await page();
+  await reopened.openProject();
+  expect(reopened.store.save).toEqual({ state: 'saved', error: '' });
+  expect(reopened.store.contents[added]).toBe('');
+});
+
 it('writes the outline as it stands after each kind of change, every node written before as well', async () => {
   const stored = environment('local');
   const core = await page();
