@@ -20,6 +20,7 @@ import {
   isRoot,
   nodePath,
   parentOf,
+  rememberParent,
   rootParent,
 } from './tree';
 import type { BinderNode, ProjectMeta } from './types';
@@ -87,9 +88,13 @@ export function createNode(
   const node = newNode(type, title, { include: inBook, label: type === 'text' && inBook ? 'l3' : null });
   meta.nodes[node.id] = node;
   childrenOf(meta, parent).splice(index, 0, node.id);
+  rememberParent(meta, node.id, parent);
   store.contents[node.id] = '';
   store.selected = node.id;
   if (options.rename ?? true) store.renaming = node.id;
+  // The new text's empty file goes first, well before the outline that names it: a start never
+  // takes a document that was never typed into for a lost one.
+  if (type === 'text') saveContentSoon(node.id, 0);
   saveMetaSoon();
   return node.id;
 }
@@ -114,6 +119,7 @@ export function moveNode(id: string, target: string, index: number): boolean {
   }
   const children = childrenOf(meta, target);
   children.splice(Math.max(0, Math.min(index, children.length)), 0, id);
+  rememberParent(meta, id, target);
   meta.nodes[id].modified = Date.now();
   saveMetaSoon();
   return true;
@@ -222,6 +228,7 @@ export function duplicateNode(id: string): void {
   const parent = parentOf(meta, id) ?? rootParent;
   const siblings = childrenOf(meta, parent);
   siblings.splice(siblings.indexOf(id) + 1, 0, copyId);
+  rememberParent(meta, copyId, parent);
   store.selected = copyId;
   saveMetaSoon();
 }

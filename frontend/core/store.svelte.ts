@@ -4,8 +4,9 @@ import { messageOf } from './failure';
 import { backupText, keepBeforeReplacing } from './keep';
 import { countWords } from './model';
 import { afterNextFrame } from './nexttask';
+import { plainMeta } from './plainmeta.svelte';
 import { sampleProject } from './sample';
-import { plainCopy, type LoadedProject, type LoadedTexts, type StorageBackend } from './storage/backend';
+import type { LoadedProject, LoadedTexts, StorageBackend } from './storage/backend';
 import { chooseBackend } from './storage/choose';
 import { descendants, ensureDaySession, manuscriptWords } from './tree';
 import { validateProject } from './validate';
@@ -526,8 +527,8 @@ function checkStoredIsOpen(): void {
   if (storedInstall !== installs) throw failedSaves.get(wholeSaveKey) ?? new Error('Could not save.');
 }
 
-/** Schedule the write of one document's text as it is now. */
-export function saveContentSoon(id: string): void {
+/** Schedule the write of one document's text as it is now, by default after the typing pause. */
+export function saveContentSoon(id: string, delay = documentDelay): void {
   const html = store.contents[id] ?? '';
   const install = installs;
   // A text typed into a project that has since been replaced must not land on a node of the new one.
@@ -540,14 +541,14 @@ export function saveContentSoon(id: string): void {
       // The project may have been replaced while the whole save ran.
       if (install === installs) await activeBackend?.saveContent(id, html);
     },
-    documentDelay,
+    delay,
   );
 }
 
 /** Give the copy of the outline that is written or exported: plain data with the current selection. */
 export function metaForSaving(): ProjectMeta {
   if (!store.meta) throw new Error('No project is open.');
-  return { ...plainCopy(store.meta), ui: { selected: store.selected } };
+  return { ...plainMeta(store.meta), ui: { selected: store.selected } };
 }
 
 /** Write everything now, cancelling the waiting timers ("Save now"); read storage again when it could not be read. */

@@ -16,13 +16,33 @@ export function childrenOf(meta: ProjectMeta, id: string): string[] {
   return meta.nodes[id]?.children ?? [];
 }
 
+// The parent each node was last found under, per outline. A remembered parent is given only once
+// its list is seen to hold the node still, so a changed outline is never answered from memory; one
+// pass over every list is made only when the memory is out of date.
+const knownParents = new WeakMap<ProjectMeta, Map<string, string>>();
+
 /** Give the id of the node's parent, "ROOT" for the top level, or null when no list holds it. */
 export function parentOf(meta: ProjectMeta, id: string): string | null {
   if (meta.top.includes(id)) return rootParent;
+  const known = knownParents.get(meta)?.get(id);
+  if (known !== undefined && meta.nodes[known]?.children.includes(id)) return known;
+  const parents = listedParents(meta);
+  knownParents.set(meta, parents);
+  return parents.get(id) ?? null;
+}
+
+/** Remember where a node has just been put, so that finding its parent next needs no pass over the outline. */
+export function rememberParent(meta: ProjectMeta, id: string, parent: string): void {
+  knownParents.get(meta)?.set(id, parent);
+}
+
+// Map each listed id to the first node that lists it.
+function listedParents(meta: ProjectMeta): Map<string, string> {
+  const parents = new Map<string, string>();
   for (const node of Object.values(meta.nodes)) {
-    if (node.children.includes(id)) return node.id;
+    for (const child of node.children) if (!parents.has(child)) parents.set(child, node.id);
   }
-  return null;
+  return parents;
 }
 
 /** Tell whether the node is one of the three roots. */
@@ -45,11 +65,8 @@ export function nodePath(meta: ProjectMeta, id: string): BinderNode[] {
 /** Give `nodePath` for any number of nodes at the cost of one pass over the outline. */
 export function nodePaths(meta: ProjectMeta): (id: string) => BinderNode[] {
   // Each id's parent as parentOf finds it: the top level first, then the first node listing it.
-  const parents = new Map<string, string>();
+  const parents = listedParents(meta);
   for (const id of meta.top) parents.set(id, rootParent);
-  for (const node of Object.values(meta.nodes)) {
-    for (const child of node.children) if (!parents.has(child)) parents.set(child, node.id);
-  }
   return (id) => pathUp(meta, id, (child) => parents.get(child) ?? null);
 }
 
@@ -76,9 +93,13 @@ function pathUp(meta: ProjectMeta, id: string, parent: (child: string) => string
 
 /** Tell whether the Trash root is an ancestor of the node. */
 export function isInTrash(meta: ProjectMeta, id: string): boolean {
-  return nodePath(meta, id)
-    .slice(0, -1)
-    .some((node) => node.id === meta.trashId);
+  // Down through the Trash alone, not up through every node's children: a view that asks this
+  // then follows the Trash's lists, not every list of a long project.
+  let found = false;
+  walk(meta, meta.trashId, (node) => {
+    if (node.id === id) found = true;
+  });
+  return found;
 }
 
 /** Tell whether the node is the Manuscript root or lies inside it. */
@@ -121,8 +142,13 @@ export function descendants(meta: ProjectMeta, id: string): NodeAtDepth[] {
 
 /** Sum the words of every included item inside the Manuscript, whatever its ancestors' include. */
 export function manuscriptWords(meta: ProjectMeta): number {
+  return includedWords(meta, meta.draftId);
+}
+
+/** Sum the words of every included descendant of the node, whatever its ancestors' include. */
+export function includedWords(meta: ProjectMeta, id: string): number {
   let total = 0;
-  walk(meta, meta.draftId, (node) => {
+  walk(meta, id, (node) => {
     if (node.include) total += node.words;
   });
   return total;
@@ -146,7 +172,7 @@ export function ensureDaySession(meta: ProjectMeta): void {
   }
 }
 
-/** Give the words written today: the manuscript total above the day's start, never below 0. */
-export function wordsToday(meta: ProjectMeta): number {
-  return Math.max(0, manuscriptWords(meta) - (meta.session?.start ?? 0));
+/** Give the words written today: the manuscript total (worked out when not given) above the day's start, never below 0. */
+export function wordsToday(meta: ProjectMeta, total = manuscriptWords(meta)): number {
+  return Math.max(0, total - (meta.session?.start ?? 0));
 }

@@ -41,6 +41,30 @@ export const binderUi: BinderUiState = $state({
 /** Tell the rows whether the pane shows the tree, not results: a row's rename field shows only then. */
 export const [treeShown, setTreeShown] = createContext<() => boolean>();
 
+/** Which row is the selected one and which is being renamed, each asked of one row. */
+export interface RowFlags {
+  selected: (id: string) => boolean;
+  renaming: (id: string) => boolean;
+}
+
+/** Hand the rows their flags for the store's selection and renaming. */
+export const [rowFlags, setRowFlags] = createContext<RowFlags>();
+
+/**
+ * Follow a field that names at most one row as one flag per row: a row reads its own flag, so that a
+ * change of the field updates the two rows it concerns rather than every row of a long tree.
+ */
+export function followedRow(named: () => string | null): (id: string) => boolean {
+  const flags: Record<string, true> = $state({});
+  $effect.pre(() => {
+    const id = named();
+    if (id === null) return;
+    flags[id] = true;
+    return () => delete flags[id];
+  });
+  return (id) => flags[id] === true;
+}
+
 // As the pane builds its tree, the rows past its first screen wait until that screen is painted, so
 // that a long project shows at once; then they all follow in one go.
 const firstScreenRows = 60;

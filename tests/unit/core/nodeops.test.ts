@@ -123,9 +123,16 @@ describe('createNode', () => {
   it.each([
     ['Manuscript', true, 'l3'],
     ['Research', false, null],
-  ])('gives a text in %s include %s and label %s', (root, include, label) => {
-    const { meta, id } = open({});
-    store.selected = id(root);
+    ['Scene', true, 'l3'],
+    ['Fact', false, null],
+    ['Loose', false, null],
+  ])('gives a text beside or inside %s include %s and label %s', (selected, include, label) => {
+    const { meta, id } = open({
+      manuscript: [folder('Chapter', {}, [text('Scene')])],
+      research: [text('Fact')],
+      top: [text('Loose')],
+    });
+    store.selected = id(selected);
     const created = meta.nodes[createNode('text', { title: 'Note', rename: false })];
     expect(created).toMatchObject({ title: 'Note', include, label });
     expect(store.renaming).not.toBe(created.id);

@@ -128,6 +128,57 @@ describe.each(['local', 'disk', 'cloud'] as const)(
   },
 );
 
+it('writes a new document empty before the outline that names it, so that it opens again without a report', async () => {
+  environment('local');
+  const core = await page();
+  await core.openProject();
+  await core.startProject(novelTemplate('Tide', 'Ann'));
+  await vi.runAllTimersAsync();
+  const written: string[] = [];
+  const setItem = Storage.prototype.setItem;
+  vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+    written.push(key);
+    setItem.call(this, key, value);
+  });
+  const added = core.createNode('text');
+  core.createNode('folder');
+  await vi.runAllTimersAsync();
+  expect(written).toEqual([places.local.doc(added), places.local.meta]);
+
+  const reopened = await page();
+  await reopened.openProject();
+  expect(reopened.store.save).toEqual({ state: 'saved', error: '' });
+  expect(reopened.store.contents[added]).toBe('');
+});
+
+it('writes the outline as it stands after each kind of change, every node written before as well', async () => {
+  const stored = environment('local');
+  const core = await page();
+  await core.openProject();
+  await core.startProject(novelTemplate('Tide', 'Ann'));
+  const { store } = core;
+  const meta = store.meta!;
+  const scene = store.selected!;
+  const chapter = meta.nodes[meta.draftId].children[0];
+  const steps: [string, () => void][] = [
+    ['a new document', () => core.createNode('text', { title: 'Shore' })],
+    ['a title and keywords', () => core.updateNode(scene, { title: 'Low tide', keywords: ['sea'] })],
+    ['a text and its count', () => core.setContent(scene, '<p>The tide came in.</p>')],
+    ['a move into the Trash', () => core.moveToTrash(scene)],
+    ['a restore', () => core.restoreFromTrash(scene)],
+    ['a nudge', () => core.nudgeNode(scene, 'up')],
+    ['a selection', () => core.selectNode(chapter)],
+    ['a target', () => core.setTargets({ draft: 5000 })],
+    ['an emptied Trash', () => core.emptyTrash()],
+  ];
+  for (const [change, run] of steps) {
+    run();
+    await vi.runAllTimersAsync();
+    const written = JSON.parse(stored().get(places.local.meta)!);
+    expect(written, change).toEqual({ ...plainCopy(meta), ui: { selected: store.selected } });
+  }
+});
+
 it('shows the sample on first start and writes nothing until it is kept, snapshots included', async () => {
   const stored = environment('local');
   const core = await page();

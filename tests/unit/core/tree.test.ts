@@ -58,6 +58,21 @@ describe('tree structure', () => {
     expect(parentOf(meta, 'missing')).toBeNull();
   });
 
+  it('finds the parent again after each change of the lists, never the one found before', () => {
+    const { meta, id } = project();
+    const partA = id('Part A');
+    const stack = meta.nodes[id('Stack')].children;
+    expect(parentOf(meta, partA)).toBe(id('Stack'));
+    stack.splice(stack.indexOf(partA), 1);
+    meta.nodes[id('Characters')].children.push(partA);
+    expect(parentOf(meta, partA)).toBe(id('Characters'));
+    meta.top.push(partA);
+    expect(parentOf(meta, partA)).toBe(rootParent);
+    meta.top.pop();
+    meta.nodes[id('Characters')].children.pop();
+    expect(parentOf(meta, partA)).toBeNull();
+  });
+
   it('tells the three roots from other items', () => {
     const { meta, id } = project();
     expect([meta.draftId, meta.researchId, meta.trashId].map((root) => isRoot(meta, root))).toEqual([

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { flushSync } from 'svelte';
+import { createNode } from '../../../frontend/core/nodeops';
 import { store } from '../../../frontend/core/store.svelte';
 import BinderPane from '../../../frontend/workspace/binder/BinderPane.svelte';
 import { binderUi, dropPositionAt, dropTarget } from '../../../frontend/workspace/binder/binderUi.svelte';
@@ -142,6 +143,28 @@ describe('renaming a row', () => {
     flushSync();
     expect(store.selected).toBe(built.id(title));
     expect(store.renaming).toBe(renamed && built.id(renamed));
+  });
+
+  it('moves the selection mark and the rename field to each new document, and off the row named', () => {
+    // Rows marked in any of the three ways: each must hold for the selected row alone.
+    const marked = () =>
+      [...pane.querySelectorAll<HTMLElement>('.row.sel, [aria-selected="true"], [tabindex="0"]')].map(
+        (mark) => mark.dataset.binderRow,
+      );
+    const field = () => pane.querySelector<HTMLInputElement>('input.rename');
+    expect(marked()).toEqual([built.id('Opening')]);
+    for (const name of ['Harbour', 'Quay']) {
+      const created = createNode('text');
+      flushSync();
+      expect(marked()).toEqual([created]);
+      expect(field()?.closest('[data-binder-row]')?.getAttribute('data-binder-row')).toBe(created);
+      field()!.value = name;
+      field()!.dispatchEvent(new Event('input', { bubbles: true }));
+      press(field()!, 'Enter');
+      expect(field()).toBeNull();
+      expect(marked()).toEqual([created]);
+    }
+    expect(childTitles('Part One')).toEqual(['Chapter 1', 'Opening', 'Harbour', 'Quay', 'Second', 'Third']);
   });
 
   it('does not commit on the loss of focus that follows Escape', () => {
