@@ -1,7 +1,8 @@
 // The longest time the page stops answering in the desktop window while it opens a backup of one
 // 10 MB document, and one whose item has a 1 MB title, then shows that item. Goal: under 1 s. The
 // engine reports no long tasks, so a timer chain in the page notes the longest gap between its
-// turns, from the file handed in until the whole item is shown and the page has been idle for 500 ms.
+// turns, from the file handed in until the whole item is shown and the page has been idle for 500 ms;
+// into the long document a few keys are typed as soon as it shows.
 // Run it with
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/desktop-hostile-backup.bench.ts
 // after `npm run build` and a build of the program.
@@ -49,6 +50,17 @@ describe.skipIf(!process.env.DISPLAY).each(hostileBackups(folder))('%s', (name, 
             'the import',
             120_000,
           );
+          let longest = 0;
+          if (blocks > 1) {
+            // A writer who starts typing at once, while the rest of the text is still going in.
+            longest = await program.run<number>(
+              'const seen = window.benchGaps.longest; window.benchGaps.longest = 0; return seen',
+            );
+            await program.type('.prose', 'Before it all. ');
+            await sleep(300);
+            const typing = await program.run<number>('return window.benchGaps.longest');
+            (figures[`${name}: longest stall of keys typed while it goes in`] ??= []).push(typing);
+          }
           await waitFor(() => program.run<boolean>(wholeDocument, blocks), 'the whole document', 120_000);
           (figures[`${name}: file handed in to the whole document shown`] ??= []).push(Date.now() - start);
           await sleep(500);
@@ -57,7 +69,7 @@ describe.skipIf(!process.env.DISPLAY).each(hostileBackups(folder))('%s', (name, 
             'idle',
           );
           (figures[`${name}: longest stall`] ??= []).push(
-            await program.run<number>('return window.benchGaps.longest'),
+            Math.max(longest, await program.run<number>('return window.benchGaps.longest')),
           );
         } finally {
           await program.close();
