@@ -70,15 +70,17 @@ function markupOf(blocks: ArrayLike<ChildNode>, from: number): string {
  * handed back for it. The writer can type meanwhile; what is not in yet is in `rest`.
  */
 export function fillInParts(editor: Editor, text: string): Filling {
-  // Read as the editor reads a text, but taken into it a range of blocks at a time.
-  const body = elementFromString(text);
+  // Read as the editor reads a text, but taken into it a range of blocks at a time; let go of
+  // once all is in.
+  let body: HTMLElement | null = elementFromString(text);
   const parser = DOMParser.fromSchema(editor.schema);
   const parts = splitParts(body);
   let next = 0;
   let frame = 0;
   const add = () => {
     const [from, to] = parts[next++];
-    const { content } = parser.parse(body, { ...parseOptions, from, to });
+    const { content } = parser.parse(body!, { ...parseOptions, from, to });
+    if (next === parts.length) body = null;
     const { tr } = editor.state;
     const end = tr.doc.content.size;
     // The first part takes the place of what the editor held.
@@ -96,10 +98,10 @@ export function fillInParts(editor: Editor, text: string): Filling {
   // The second part waits for the frame after the first one's, so that each frame lays out one part.
   frame = requestAnimationFrame(addLater);
   return {
-    rest: () => (next < parts.length ? markupOf(body.childNodes, parts[next][0]) : ''),
+    rest: () => (body ? markupOf(body.childNodes, parts[next][0]) : ''),
     stop: () => {
       cancelAnimationFrame(frame);
-      next = parts.length;
+      body = null;
     },
   };
 }
