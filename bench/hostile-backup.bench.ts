@@ -1,17 +1,17 @@
 // The longest time the page stops answering while it opens a backup of one 10 MB document, and one
 // whose item has a 1 MB title, then shows that item, in chromium driving the built page (`npm run build`
 // first). Goal: under 1 s. The figure is the longest task the engine reports (long-task entries), from
-// choosing the file until the item is shown and the page is idle. PROFILE=1 prints the functions that
+// choosing the file until the whole item is shown and the page is idle. PROFILE=1 prints the functions that
 // took most of the time.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, bench, describe } from 'vitest';
 import { useSite, type PageSession } from '../tests/e2e/harness';
 import { chooseBackupInMenu, openProjectPage, projectOf } from '../tests/e2e/steps';
-import { buildProject, text } from '../tests/unit/fixtures';
 import { roundsFigure } from './figures';
+import { hostileBackups, watchGaps, wholeDocument } from './hostile-backups';
 
 const site = useSite();
 const folder = mkdtempSync(join(tmpdir(), 'tessaline-hostile-bench-'));
@@ -22,25 +22,6 @@ afterAll(() => {
   for (const [name, times] of Object.entries(figures)) console.log(roundsFigure(name, times));
   rmSync(folder, { recursive: true, force: true });
 });
-
-/** A backup file of one text with this title and document text. */
-function backupFile(name: string, title: string, html: string): string {
-  const { meta, contents } = buildProject({ manuscript: [text(title, { html })] });
-  const path = join(folder, name);
-  writeFileSync(path, JSON.stringify({ tessaline: 1, meta, contents, snaps: {} }));
-  return path;
-}
-
-const paragraph = '<p>' + 'The tide turned under the pier and the boats swung round. '.repeat(8) + '</p>';
-const cases: [string, string, string, string][] = [
-  [
-    'a backup of one 10 MB document',
-    'big-document.json',
-    'Vast',
-    paragraph.repeat(Math.ceil(10e6 / paragraph.length)),
-  ],
-  ['a backup whose item has a 1 MB title', 'big-title.json', 'Long title '.repeat(100_000), '<p>Short.</p>'],
-];
 
 async function watchLongTasks(page: Page): Promise<void> {
   await page.evaluate(() => {
@@ -74,8 +55,7 @@ async function profiled<T>(session: PageSession, run: () => Promise<T>): Promise
   return result;
 }
 
-describe.each(cases)('%s', (name, file, title, html) => {
-  const path = backupFile(file, title, html);
+describe.each(hostileBackups(folder))('%s', (name, path, blocks) => {
   bench(
     'open it and show the item',
     async () => {
@@ -83,19 +63,25 @@ describe.each(cases)('%s', (name, file, title, html) => {
       const { page } = session;
       try {
         await watchLongTasks(page);
+        await page.evaluate(watchGaps);
         await profiled(session, async () => {
           await chooseBackupInMenu(page, { path });
           await page
             .locator('.toast', { hasText: 'Project opened from backup' })
             .waitFor({ timeout: 120_000 });
-          // The import selects the backup's one text.
-          await page.locator('.prose').first().waitFor();
+          // The import selects the backup's one text, which goes into its editor a part per frame.
+          await page.waitForFunction(new Function(wholeDocument) as (blocks: number) => boolean, blocks, {
+            timeout: 120_000,
+          });
           await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
         });
         const tasks = await page.evaluate(() => (window as { longTasks?: number[] }).longTasks!);
         if (process.env.PROFILE) console.log(`long tasks: ${tasks.map(Math.round).join(' ')} ms`);
         const longest = Math.max(0, ...tasks);
         (figures[`${name}: longest stall`] ??= []).push(longest);
+        (figures[`${name}: longest gap between timer turns`] ??= []).push(
+          await page.evaluate(() => (window as { benchGaps?: { longest: number } }).benchGaps!.longest),
+        );
       } finally {
         await session.context.close();
       }

@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync } from 'svelte';
 import { openProject, startProject, store } from '../../../frontend/core/store.svelte';
-import { getActiveEditor } from '../../../frontend/workspace/editor/registry.svelte';
+import { isLong } from '../../../frontend/workspace/editor/parts';
+import { flushEditors, getActiveEditor } from '../../../frontend/workspace/editor/registry.svelte';
 import WriteView from '../../../frontend/workspace/views/WriteView.svelte';
+import { editorHtml } from '../editorhtml';
 import { buildProject, text } from '../fixtures';
 import { show } from './mounting';
 
@@ -103,5 +105,64 @@ describe('a writer who never pauses', () => {
     await vi.advanceTimersByTimeAsync(300 + 900);
     expect(stored()).toBe(`<p>First text.${words}</p>`);
     expect(store.save.state).toBe('saved');
+  });
+});
+
+describe('a very long document', () => {
+  // Blocks of every kind, about 4,000 characters of text a chapter, ending with a paragraph.
+  const chapter = (n: number) =>
+    `<h2>Chapter ${n}</h2>` +
+    `<p>${'The tide turned under the pier. '.repeat(40)}</p>`.repeat(3) +
+    `<ul><li><p>rope</p></li><li><p>net</p></li></ul><hr><p>${'Gulls <em>cried</em> over the harbour. '.repeat(20)}</p>`;
+  const longText = Array.from({ length: 100 }, (_, n) => chapter(n + 1)).join('');
+  const blocks = longText.match(/<(?:h2|p|ul|hr)>/g)!.length - 2 * 100;
+
+  beforeEach(() =>
+    vi.useFakeTimers({
+      toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date'],
+    }),
+  );
+
+  async function opened() {
+    const built = buildProject({
+      manuscript: [text('Vast', { html: longText }), text('Short', { html: '<p>Two.</p>' })],
+    });
+    await startProject({ meta: built.meta, contents: built.contents });
+    store.selected = built.id('Vast');
+    const page = show(WriteView, {});
+    await vi.runOnlyPendingTimersAsync();
+    return { built, prose: page.querySelector('.prose')!, id: built.id('Vast') };
+  }
+
+  it('goes into its editor a part per frame and ends whole, with nothing to save and nothing to undo', async () => {
+    const { prose, id } = await opened();
+    expect(isLong(longText)).toBe(true);
+    expect(prose.childElementCount).toBeLessThan(blocks);
+    await vi.runAllTimersAsync();
+    const editor = getActiveEditor()!;
+    expect(editor.getHTML()).toBe(editorHtml(longText));
+    expect(store.contents[id]).toBe(longText);
+    expect(editor.can().undo()).toBe(false);
+  });
+
+  it('hands over the whole text with what was typed while it was still going in', async () => {
+    const { prose, id } = await opened();
+    const editor = getActiveEditor()!;
+    editor.commands.focus('start', { scrollIntoView: false });
+    type('Before it all. ');
+    flushEditors();
+    expect(prose.childElementCount).toBeLessThan(blocks);
+    expect(store.contents[id]).toBe(
+      editorHtml('<h2>Before it all. Chapter 1</h2>' + longText.slice('<h2>Chapter 1</h2>'.length)),
+    );
+    await vi.runAllTimersAsync();
+    expect(editor.getHTML()).toBe(store.contents[id]);
+  });
+
+  it('stops taking in a text replaced from elsewhere before it was whole', async () => {
+    const { id } = await opened();
+    store.contents[id] = '<p>A restored snapshot.</p>';
+    await vi.runAllTimersAsync();
+    expect(getActiveEditor()!.getHTML()).toBe('<p>A restored snapshot.</p>');
   });
 });
