@@ -1,9 +1,9 @@
 // Long stacks in the desktop window, on a generated book the size of a long real one (1,189 texts,
 // about 830,000 words): a 200-scene stack and the whole Manuscript as one stack, each timed from the
-// click to its first screen painted and to every section shown, with the longest stall on the way,
-// and the web process's memory with the whole book as a stack and again back on one chapter after
-// the Outline, Cards and two stacks. Programs to compare run in turn, round by round, each on a fresh
-// copy of the folder:
+// click to its first screen painted and to every section shown, with the longest stall after that;
+// the longest stall while the whole book is scrolled through; and the web process's memory with the
+// whole book as a stack, and again back on one chapter after the Outline, Cards and two stacks.
+// Programs to compare run in turn, round by round, each on a fresh copy of the folder:
 //   TESSALINE_PROGRAMS=/tmp/old/tessaline_automation,build/tests/host/tessaline_automation \
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/write-stack.bench.ts
 // (the build's own test program alone without the variable).
@@ -69,13 +69,14 @@ function paintedWhen(program: Program, rows: string, count: number): Promise<num
   );
 }
 
-/** Click a Binder row and time it to the first section painted, to every section shown, and the longest stall. */
+/** Click a Binder row and time it to the first section painted and to every section shown, with the longest stall between. */
 async function timeStack(program: Program, title: string, expected: number) {
   const row = await program.findRow(title);
-  await program.run(stallProbe);
   const start = await program.run<number>('return performance.now()');
   await program.click(row);
   const first = (await paintedWhen(program, '.sec .prose', 1)) - start;
+  // From the first screen on: how long the page could not answer a key while the rest was prepared.
+  await program.run(stallProbe);
   await waitFor(
     () =>
       program.run<boolean>(
@@ -117,6 +118,7 @@ async function round(executable: string): Promise<void> {
         () =>
           program.run<boolean>('return document.querySelectorAll(".sec").length === arguments[0]', sections),
         title,
+        120_000,
       );
       await sleep(500);
     };
@@ -127,7 +129,7 @@ async function round(executable: string): Promise<void> {
     const stack = await timeStack(program, 'Stack', 200);
     note(executable, '200-scene stack: click to first screen painted (ms)', stack.first);
     note(executable, '200-scene stack: click to every section shown (ms)', stack.all);
-    note(executable, '200-scene stack: longest stall (ms)', stack.stall);
+    note(executable, '200-scene stack: longest stall after the first screen (ms)', stack.stall);
     await chapter('Chapter 1', sectionsOf('Chapter 1'));
     const whole = await timeStack(program, 'Manuscript', documents);
     note(
@@ -136,18 +138,40 @@ async function round(executable: string): Promise<void> {
       whole.first,
     );
     note(executable, `whole Manuscript (${documents} texts): click to every section shown (ms)`, whole.all);
-    note(executable, `whole Manuscript (${documents} texts): longest stall (ms)`, whole.stall);
+    note(
+      executable,
+      `whole Manuscript (${documents} texts): longest stall after the first screen (ms)`,
+      whole.stall,
+    );
     await sleep(1000);
     note(
       executable,
       'web process memory (PSS) with the whole Manuscript as a stack (MiB)',
       webMemory(program),
     );
+    // A screen further down on every frame, for two seconds, as a scroll bar dragged down would.
+    await program.run(stallProbe);
+    await program.session.runAsync(
+      `const done = arguments[0];
+      const scroll = document.querySelector('[data-scroll]');
+      const end = performance.now() + 2000;
+      (function step() {
+        scroll.scrollTop += scroll.clientHeight;
+        if (performance.now() < end) requestAnimationFrame(step);
+        else setTimeout(done, 200);
+      })();`,
+    );
+    note(
+      executable,
+      'whole Manuscript: a screen further each frame for 2 s, longest stall (ms)',
+      await program.run<number>('stalls.on = false; return stalls.longest'),
+    );
     // The Outline, the Cards and a second stack, then back to one chapter.
     await program.click(await program.findByText('[role=tab]', 'Outline'));
     await waitFor(
       () => program.run<boolean>('return document.querySelectorAll("tbody tr").length > 1000'),
       'outline',
+      120_000,
     );
     await sleep(3000);
     await program.clickRow('Stack');
@@ -155,11 +179,13 @@ async function round(executable: string): Promise<void> {
     await waitFor(
       () => program.run<boolean>('return document.querySelectorAll("li.card").length === 200'),
       'cards',
+      120_000,
     );
     await program.click(await program.findByText('[role=tab]', 'Write'));
     await waitFor(
       () => program.run<boolean>('return document.querySelectorAll(".sec .prose").length === 200'),
       'stack',
+      120_000,
     );
     await sleep(1000);
     await chapter('Chapter 1', sectionsOf('Chapter 1'));
