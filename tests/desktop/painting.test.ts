@@ -158,7 +158,8 @@ describe('the window paints what the writer did', () => {
   it.each(dialogs)('keeps the text behind %s painted', async (_, open, close) => {
     await clickOn(program, window, await program.findByText('[role=tab]', 'Write'));
     await clickOn(program, window, await program.findRow('Chapter 1: The Pans'));
-    await clickOn(program, window, await program.find('.sec .prose p'));
+    // A paragraph of a built editor: a section's resting text gives way to its editor's own.
+    await clickOn(program, window, await program.find('.sec .prose[contenteditable="true"] p'));
     typeKeys(' Salt.');
     await waitFor(async () => (await program.text('.sec .prose'))?.includes(' Salt.'), 'the typed text');
     await open();

@@ -51,9 +51,9 @@ export class Program {
     this.appData = join(dataHome, appId);
   }
 
-  /** Start the program on the data folder and wait until its workspace shows. */
-  static async start(dataHome: string): Promise<Program> {
-    const program = new Program(await startSession(automationProgram, { XDG_DATA_HOME: dataHome }), dataHome);
+  /** Start the program (the build's test program unless told) on the data folder and wait until its workspace shows. */
+  static async start(dataHome: string, executable = automationProgram): Promise<Program> {
+    const program = new Program(await startSession(executable, { XDG_DATA_HOME: dataHome }), dataHome);
     try {
       await waitFor(() => program.run<boolean>('return !!document.querySelector(".shell")'), 'the workspace');
     } catch (error) {

@@ -57,6 +57,36 @@ describe('a long stack', () => {
     expect(errors).toEqual([]);
   });
 
+  it('reads out a far section, takes the keyboard there, and keeps its undo once scrolled away and back', async () => {
+    const page = await open('Long');
+    await expect.poll(() => page.locator('.sec').count()).toBe(150);
+    const far = page.getByRole('textbox', { name: 'Scene 120' });
+    // Far from the screen its text is there for assistive technology, with no editor built yet.
+    await expect.poll(() => far.textContent()).toContain('Scene 120 begins at the harbour.');
+    expect(await far.evaluate((element: HTMLElement) => element.isContentEditable)).toBe(false);
+    await page
+      .locator('.sec .sectitle', { hasText: /^Scene 120$/ })
+      .evaluate((title: HTMLElement) => title.focus({ preventScroll: true }));
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' By key.');
+    expect(await storedText(page, 'Scene 120')).toMatch(/By key\.<\/p>$/);
+
+    // Another section takes the keyboard, far above: the one typed in keeps its history all the same.
+    await page
+      .locator('.sec .prose')
+      .first()
+      .evaluate((text: HTMLElement) => text.focus({ preventScroll: true }));
+    await page.locator('.scroll').evaluate((scroll) => (scroll.scrollTop = 0));
+    await page.evaluate(
+      () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+    );
+    await far.click();
+    await page.keyboard.press('Control+z');
+    expect(await storedText(page, 'Scene 120')).not.toContain('By key.');
+    expect(errors).toEqual([]);
+  });
+
   it('keeps a word typed while the sections are still being built when the stack is left at once', async () => {
     const page = await open('Long');
     await page.locator('.sec .prose').first().click();

@@ -56,6 +56,9 @@ export function slicedCount(
       }
       grown = { list: owner, count: shown + step };
       flushSync();
+      // Laid out here, the new rows count against the budget: left to the frame, a slice of rows
+      // that are quick to build but slow to lay out would grow into one long stop.
+      void document.body.offsetHeight;
       const spent = Math.max(performance.now() - start, 0.5);
       step = Math.max(1, Math.min(step * 2, Math.round((step * sliceBudget) / spent)));
     };

@@ -6,6 +6,18 @@ import type { BuiltProject } from '../fixtures';
 
 let mounted: Record<string, unknown>[] = [];
 
+// The test document lays nothing out: every element it shows counts as on the screen.
+globalThis.IntersectionObserver ??= class {
+  constructor(private readonly report: IntersectionObserverCallback) {}
+  observe(target: Element) {
+    queueMicrotask(() =>
+      this.report([{ target, isIntersecting: true } as IntersectionObserverEntry], this as never),
+    );
+  }
+  unobserve() {}
+  disconnect() {}
+} as never;
+
 afterEach(() => {
   for (const component of mounted) unmount(component);
   mounted = [];
