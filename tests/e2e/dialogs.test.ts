@@ -80,7 +80,8 @@ describe('dialogs hold the keyboard', () => {
   it.each(cases)('keeps Tab and Shift+Tab inside %s, with everything behind it inert', async (_, open) => {
     const { page, dialog, below } = await open();
     await dialog.waitFor();
-    expect(await page.locator(below).getAttribute('inert')).toBe('');
+    // From the dialog's first painted frame on.
+    await expect.poll(() => page.locator(below).getAttribute('inert')).toBe('');
     expect(await holdsFocus(dialog), await focused(page)).toBe(true);
     // Round the dialog's controls more than once in each direction.
     const stops = await dialog.locator('button, input, select').count();
