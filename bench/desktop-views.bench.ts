@@ -124,10 +124,21 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)(
               await program.findRow('Manuscript'),
               'Outline of 1,000 items',
               'tbody tr',
-              {
-                selector: 'tbody tr',
-                count: 1000,
-              },
+            );
+            // It builds only its rows near the screen: time a jump to its end.
+            record(
+              'Outline of 1,000 items: scrolled to the end, last row painted',
+              await program.session.runAsync<number>(
+                `const done = arguments[0];
+                const start = performance.now();
+                document.querySelector('.viewport .scroll').scrollTop = 1e9;
+                (function frame() {
+                  requestAnimationFrame(() => {
+                    if (!document.querySelector('tr[aria-rowindex="1001"]')) return frame();
+                    setTimeout(() => done(performance.now() - start));
+                  });
+                })();`,
+              ),
             );
             if (round === 0) console.log('Outline:', savePng(screenshot(window), 'views-outline'));
 
