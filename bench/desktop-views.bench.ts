@@ -125,7 +125,7 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)(
               'Outline of 1,000 items',
               'tbody tr',
             );
-            // It builds only its rows near the screen: time a jump to its end.
+            // Time a jump to its end, until its last row is painted there.
             record(
               'Outline of 1,000 items: scrolled to the end, last row painted',
               await program.session.runAsync<number>(
@@ -134,7 +134,8 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)(
                 document.querySelector('.viewport .scroll').scrollTop = 1e9;
                 (function frame() {
                   requestAnimationFrame(() => {
-                    if (!document.querySelector('tr[aria-rowindex="1001"]')) return frame();
+                    const last = document.querySelector('tbody tr:last-child input.ti');
+                    if (last?.value !== 'Scene 40.24') return frame();
                     setTimeout(() => done(performance.now() - start));
                   });
                 })();`,
