@@ -187,16 +187,24 @@ export function previewBuilder(): (html: string) => Preview {
 // the desktop window's engine restyles the whole page, more than half a second in a long project.
 const manuscriptFace = '12pt "Courier Prime"';
 
+// Settles once the face has loaded or failed to; none where the page cannot load faces itself.
+let faceLoad: Promise<void> | undefined;
+let faceSettled = false;
+
 /** Start loading the standard manuscript's face, while the page is still small. */
 export function loadPreviewFace(): void {
-  if ('fonts' in document) document.fonts.load(manuscriptFace).catch(() => {});
+  if (!('fonts' in document)) return;
+  const settle = () => {
+    faceSettled = true;
+  };
+  faceLoad = document.fonts.load(manuscriptFace).then(settle, settle);
 }
 
 // How long one step of building the preview may take before the page gets its turn.
 const stepBudget = 8;
 
 /**
- * Show the preview in the paper, its first run at once (once the manuscript's face is loaded) and
+ * Show the preview in the paper, its first run at once (once the manuscript's face has loaded) and
  * the others over the frames after, busy until the last; give the function that stops building it.
  */
 export function showPreview(paper: HTMLElement, preview: Preview): () => void {
@@ -214,9 +222,8 @@ export function showPreview(paper: HTMLElement, preview: Preview): () => void {
     paper.setAttribute('aria-busy', 'true');
     afterNextPaint(step);
   };
-  const fonts = 'fonts' in document ? document.fonts : undefined;
-  if (!fonts || fonts.check(manuscriptFace)) show();
-  else fonts.load(manuscriptFace).then(show, show);
+  if (!faceLoad || faceSettled) show();
+  else void faceLoad.then(show);
   return () => {
     stopped = true;
   };
