@@ -1,6 +1,7 @@
 // A long list that builds only its rows near the screen, and the row with the focus with one row
 // either side, so that Tab and Shift+Tab go on to the next row as if every row were there. Each row
 // keeps the height it was last seen at; a row not seen yet counts as the average of those seen.
+import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 import { placeRows, type Placed } from './placement';
 
@@ -56,7 +57,14 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
     frame = requestAnimationFrame(() => {
       frame = 0;
       if (!scroller || !list) return;
+      // A list scrolled to its end stays there as the rows built there turn out taller or shorter.
+      const atEnd =
+        scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
       measure();
+      if (atEnd)
+        void tick().then(() => {
+          if (scroller) scroller.scrollTop = scroller.scrollHeight;
+        });
       const top = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
       const screen = scroller.clientHeight;
       const next = { from: -top - reach * screen, to: -top + (1 + reach) * screen };
