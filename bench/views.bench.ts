@@ -1,7 +1,8 @@
 // How long the Outline of a 1,000-item folder and the Cards view of 300 cards take to render in
 // chromium, on the built page (run `npm run build` first). Each round selects a one-item folder in
 // the Binder, then the big one; the figures printed at the end are the page's own measure of the
-// second click: the view's update, style and layout, to its first screen and to all of its rows.
+// second click: the view's update, style and layout, to its first screen and to all of its rows (the
+// Outline builds only its rows near the screen: to its last row, scrolled to the end).
 // Vitest's table adds the first click and the round trip to the browser.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
@@ -35,7 +36,11 @@ afterAll(async () => {
   await session?.context.close();
 });
 
-/** Select the small folder, then time selecting the big one until its first screen and then all of its rows are laid out. */
+/**
+ * Select the small folder, then time selecting the big one until its first screen and then all of
+ * its rows are laid out; or, for a list that builds only its rows near the screen, until its last
+ * row is, scrolled to the end.
+ */
 function renderFolder(
   page: Page,
   folder: string,
@@ -53,13 +58,17 @@ function renderFolder(
       await settle();
       void document.body.offsetHeight;
       const first = performance.now() - start;
+      const near = document.querySelector('table[aria-rowcount]');
+      if (near) document.querySelector('.viewport .scroll')!.scrollTop = 1e9;
+      const done = () =>
+        near
+          ? document.querySelector(`tr[aria-rowindex="${expected + 1}"]`)
+          : document.querySelectorAll(rows).length >= expected;
       const deadline = start + 30_000;
-      while (document.querySelectorAll(rows).length < expected && performance.now() < deadline)
-        await new Promise((done) => setTimeout(done, 2));
+      while (!done() && performance.now() < deadline) await new Promise((next) => setTimeout(next, 2));
       void document.body.offsetHeight;
       const all = performance.now() - start;
-      const shown = document.querySelectorAll(rows).length;
-      if (shown !== expected) throw new Error(`${shown} rows shown, not ${expected}`);
+      if (!done()) throw new Error(`not every row of ${expected} shown`);
       return { first, all };
     },
     { small: ids.Small, folder, rows, expected },
@@ -78,7 +87,7 @@ describe.each([
         await page.getByRole('tab', { name: tab }).click();
       const { first, all } = await renderFolder(page, folder, rows, expected);
       (figures[`${name}, first screen`] ??= []).push(first);
-      (figures[`${name}, every row`] ??= []).push(all);
+      (figures[`${name}, ${tab === 'Outline' ? 'scrolled to its last row' : 'every row'}`] ??= []).push(all);
     },
     { iterations: 15, warmupIterations: 2 },
   );

@@ -289,13 +289,13 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('the whol
         await program.click(await program.findByText('[role=tab]', 'Outline'));
         await program.find('tbody tr');
         const manuscriptRow = await program.findRow('Manuscript');
-        const outline = await timeList(program, () => program.click(manuscriptRow), 'tbody tr', 1009);
+        // Only the rows near the screen are built.
+        const outline = await timeList(program, () => program.click(manuscriptRow), 'tbody tr', 1);
         record(
           'Outline view of the Manuscript (1009 rows): click to first screen painted',
           ms(outline.first),
           '< 500 ms',
         );
-        record('Outline view of the Manuscript (1009 rows): click to every row built', ms(outline.all));
         record(
           'Outline view of the Manuscript (1009 rows): longest stall while it is built',
           ms(outline.stall),

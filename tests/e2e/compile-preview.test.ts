@@ -74,6 +74,7 @@ it('lays out every format as the whole fragment would be without the runs', asyn
   for (const format of ['manuscript', 'reader', 'markdown', 'plain']) {
     await dialog.locator(`label.fmt:has(input[value="${format}"])`).click();
     await expect.poll(() => paper.locator('.run').count()).toBeGreaterThan(1);
+    await expect.poll(() => paper.getAttribute('aria-busy')).toBeNull();
     await page.evaluate(() => {
       void document.body.offsetHeight;
       return document.fonts.ready;

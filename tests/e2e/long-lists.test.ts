@@ -1,5 +1,6 @@
-// Long stacks, outlines and boards are built in slices after their first screen: every row ends up
-// in the page in order, the last one works like the first, and leaving early loses nothing.
+// Long stacks and boards are built in slices after their first screen, and a long outline builds
+// only its rows near the screen: every row ends up in the page (or is told by its place) in order,
+// the last one works like the first, and leaving early loses nothing.
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
@@ -100,19 +101,40 @@ describe('a long stack', () => {
   });
 });
 
+/** Scroll the view through its table a screen at a time and note each row's title by its place. */
+async function outlineTitles(page: Page): Promise<Map<number, string>> {
+  const seen = new Map<number, string>();
+  for (let step = 0; step < 200; step++) {
+    const { rows, end } = await page.evaluate(() => {
+      const scroller = document.querySelector<HTMLElement>('.viewport .scroll')!;
+      const rows = [...document.querySelectorAll<HTMLElement>('tbody tr[aria-rowindex]')].map((row) => [
+        Number(row.getAttribute('aria-rowindex')),
+        row.querySelector<HTMLInputElement>('input.ti')!.value,
+      ]);
+      const end = scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+      scroller.scrollTop += scroller.clientHeight;
+      return { rows: rows as [number, string][], end };
+    });
+    for (const [index, title] of rows) seen.set(index, title);
+    if (end) break;
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 20))));
+  }
+  return seen;
+}
+
 describe('a long outline and board', () => {
-  it('lists every item in order once the slices are done, for a folder chosen while another was building', async () => {
+  it('tells every item in order by its place, as the table is scrolled, for a folder chosen while another was showing', async () => {
     const page = await open('Small');
     await page.getByRole('tab', { name: 'Outline' }).click();
     await selectInBinder(page, 'Long');
     await selectInBinder(page, 'Small');
     await selectInBinder(page, 'Long');
-    await expect.poll(() => page.locator('tbody tr').count()).toBe(150);
-    const rowTitles = () =>
-      page
-        .locator('tbody tr input.ti')
-        .evaluateAll((fields) => fields.map((f) => (f as HTMLInputElement).value));
-    expect(await rowTitles()).toEqual(titles);
+    await expect.poll(() => page.locator('table').getAttribute('aria-rowcount')).toBe('151');
+    // Only the rows near the screen are in the page.
+    expect(await page.locator('tbody tr[aria-rowindex]').count()).toBeLessThan(150);
+    const seen = await outlineTitles(page);
+    expect([...seen.keys()].sort((a, b) => a - b)).toEqual(titles.map((_, i) => i + 2));
+    expect(titles.map((_, i) => seen.get(i + 2))).toEqual(titles);
 
     await page.getByRole('tab', { name: 'Cards' }).click();
     await expect.poll(() => page.locator('li.card').count()).toBe(150);
@@ -123,6 +145,30 @@ describe('a long outline and board', () => {
     await expect
       .poll(() => page.getByRole('button', { name: 'Move Scene 150 later' }).isDisabled())
       .toBe(true);
+    expect(errors).toEqual([]);
+  });
+
+  it('keeps the row with the focus, and Tab goes on to the next row, after the table is scrolled away from it', async () => {
+    const page = await open('Long');
+    await page.getByRole('tab', { name: 'Outline' }).click();
+    const second = page.locator('tbody tr[aria-rowindex="3"] input.ti');
+    await second.click();
+    await page.evaluate(() => {
+      const scroller = document.querySelector<HTMLElement>('.viewport .scroll')!;
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    await expect.poll(() => page.locator('tbody tr[aria-rowindex="151"]').count()).toBe(1);
+    await page.keyboard.press('End');
+    await page.keyboard.type(' kept');
+    // Title, open button, synopsis, label, status, in-book box: six stops to the next row's title.
+    for (let i = 0; i < 6; i++) await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => (document.activeElement as HTMLInputElement).value)).toBe('Scene 3');
+    for (let i = 0; i < 12; i++) await page.keyboard.press('Shift+Tab');
+    expect(await page.evaluate(() => (document.activeElement as HTMLInputElement).value)).toBe('Scene 1');
+    // Leaving the field by Tab stored what was typed into it while it was off the screen.
+    await expect
+      .poll(() => page.locator('[data-binder-row] > .title', { hasText: 'Scene 2 kept' }).count())
+      .toBe(1);
     expect(errors).toEqual([]);
   });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { compileManuscript } from '../../../frontend/core/compile';
 import type { CompileFormatId } from '../../../frontend/core/types';
-import { previewBuilder } from '../../../frontend/workspace/dialogs/preview';
+import { previewBuilder, type Preview } from '../../../frontend/workspace/dialogs/preview';
 import { buildProject, folder, text, type NodeSpec } from '../fixtures';
 
 const endings = [
@@ -29,10 +29,16 @@ function compiled(meta: ReturnType<typeof book>['meta'], contents: ReturnType<ty
   return compileManuscript(meta, contents, 5000).html;
 }
 
+/** Build every run of the preview, and give the preview. */
+function whole(preview: Preview): DocumentFragment {
+  while (preview.more());
+  return preview.fragment;
+}
+
 /** The preview's markup without its runs. */
 function withoutRuns(html: string): string {
   const holder = document.createElement('div');
-  holder.append(previewBuilder()(html));
+  holder.append(whole(previewBuilder()(html)));
   for (const run of holder.querySelectorAll('.run')) run.replaceWith(...run.childNodes);
   return holder.innerHTML;
 }
@@ -52,7 +58,7 @@ describe('previewBuilder', () => {
       const html = compiled(meta, contents);
       expect(withoutRuns(html)).toBe(parsedWhole(html));
       const holder = document.createElement('div');
-      holder.append(previewBuilder()(html));
+      holder.append(whole(previewBuilder()(html)));
       expect(holder.querySelectorAll('.run').length).toBeGreaterThan(
         format === 'manuscript' || format === 'reader' ? 1 : 0,
       );
@@ -64,7 +70,7 @@ describe('previewBuilder', () => {
     const previewFragment = previewBuilder();
     meta.compile.format = 'manuscript';
     const first = document.createElement('div');
-    first.append(previewFragment(compiled(meta, contents)));
+    first.append(whole(previewFragment(compiled(meta, contents))));
     const scene = first.querySelector('.cp-scene');
 
     meta.compile.format = 'reader';
@@ -72,12 +78,42 @@ describe('previewBuilder', () => {
     contents[id('Scene 2.5')] = '<p>Rewritten.</p>';
     const html = compiled(meta, contents);
     const second = document.createElement('div');
-    second.append(previewFragment(html));
+    second.append(whole(previewFragment(html)));
     expect(second.querySelector('.cp-scene')).toBe(scene);
     expect(second.querySelectorAll('.cp-sep')).toHaveLength(36);
     for (const run of second.querySelectorAll('.run')) run.replaceWith(...run.childNodes);
     expect(second.innerHTML).toBe(parsedWhole(html));
     // Another dialog's builder starts afresh.
-    expect(previewBuilder()(html).querySelector('.cp-scene')).not.toBe(scene);
+    expect(whole(previewBuilder()(html)).querySelector('.cp-scene')).not.toBe(scene);
+  });
+
+  it('shows the first run at once, then one run a step, holding the height of the others meanwhile', () => {
+    const { meta, contents } = book();
+    const preview = previewBuilder()(compiled(meta, contents));
+    const holder = document.createElement('div');
+    holder.append(preview.fragment);
+    const rest = () => holder.querySelector<HTMLElement>('.cp > div:not(.run)');
+    expect(holder.querySelectorAll('.run')).toHaveLength(1);
+    const height = parseInt(rest()!.style.height);
+    expect(height).toBeGreaterThan(0);
+    expect(preview.more()).toBe(true);
+    expect(holder.querySelectorAll('.run')).toHaveLength(2);
+    expect(parseInt(rest()!.style.height)).toBeLessThan(height);
+    whole(preview);
+    expect(rest()).toBeNull();
+  });
+
+  it('keeps the blocks of a preview left half built for the one after it', () => {
+    const { meta, contents } = book();
+    const previewFragment = previewBuilder();
+    const first = whole(previewFragment(compiled(meta, contents)));
+    const sceneOf = (fragment: DocumentFragment) =>
+      [...fragment.querySelectorAll('.cp-scene')].find((scene) => scene.textContent?.includes('Scene 3.12'));
+    const lastScene = sceneOf(first);
+    meta.compile.format = 'reader';
+    previewFragment(compiled(meta, contents));
+    meta.compile.format = 'manuscript';
+    const third = whole(previewFragment(compiled(meta, contents)));
+    expect(sceneOf(third)).toBe(lastScene);
   });
 });

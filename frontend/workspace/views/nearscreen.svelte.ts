@@ -1,0 +1,126 @@
+// A long list that builds only its rows near the screen, and the row with the focus with one row
+// either side, so that Tab and Shift+Tab go on to the next row as if every row were there. Each row
+// keeps the height it was last seen at; a row not seen yet counts as the average of those seen.
+import { tick } from 'svelte';
+import type { Attachment } from 'svelte/attachments';
+import { placeRows, type Placed } from './placement';
+
+/** How far beyond the screen, in screens, rows are built. */
+const reach = 1;
+const firstGuess = 60;
+
+/** Follow the list's rows near the screen: `placed` says what to build, the attachments where it lies. */
+export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, least: number) {
+  let band = $state.raw({ from: 0, to: 0 });
+  let focused: string | null = $state(null);
+  // Bumped when a row's height changes, so that the blanks follow.
+  let seen = $state(0);
+  const heights = new Map<string, number>();
+  let scroller: HTMLElement | undefined;
+  let list: HTMLElement | undefined;
+
+  const placed = $derived.by((): Placed[] => {
+    void seen;
+    const all = items();
+    let sum = 0;
+    let known = 0;
+    for (const item of all) {
+      const height = heights.get(keyOf(item));
+      if (height !== undefined) [sum, known] = [sum + height, known + 1];
+    }
+    const guess = known ? sum / known : firstGuess;
+    const pinned = focused === null ? -1 : all.findIndex((item) => keyOf(item) === focused);
+    return placeRows(
+      all.map((item) => heights.get(keyOf(item)) ?? guess),
+      band,
+      least,
+      pinned < 0 ? null : pinned,
+    );
+  });
+
+  function measure(): void {
+    let changed = false;
+    for (const row of list?.querySelectorAll<HTMLElement>('[data-near-key]') ?? []) {
+      const key = row.dataset.nearKey!;
+      const height = row.getBoundingClientRect().height;
+      if (!height || Math.abs((heights.get(key) ?? 0) - height) < 0.5) continue;
+      heights.set(key, height);
+      changed = true;
+    }
+    if (changed) seen++;
+  }
+
+  // Once a frame at most: the rows just built are measured and the band follows the scroll.
+  let frame = 0;
+  function follow(): void {
+    if (frame) return;
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      if (!scroller || !list) return;
+      // A list scrolled to its end stays there as the rows built there turn out taller or shorter.
+      const atEnd =
+        scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+      measure();
+      if (atEnd)
+        void tick().then(() => {
+          if (scroller) scroller.scrollTop = scroller.scrollHeight;
+        });
+      const top = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+      const screen = scroller.clientHeight;
+      const next = { from: -top - reach * screen, to: -top + (1 + reach) * screen };
+      if (next.from !== band.from || next.to !== band.to) band = next;
+    });
+  }
+
+  $effect(() => {
+    void placed;
+    follow();
+  });
+
+  return {
+    get placed() {
+      return placed;
+    },
+    /** Give the item a placed row stands for. */
+    item(entry: { index: number }): T {
+      return items()[entry.index];
+    },
+    /** Attach to the element that scrolls the list. */
+    scroller: ((element) => {
+      scroller = element;
+      element.addEventListener('scroll', follow, { passive: true });
+      window.addEventListener('resize', follow);
+      return () => {
+        element.removeEventListener('scroll', follow);
+        window.removeEventListener('resize', follow);
+        cancelAnimationFrame(frame);
+        frame = 0;
+        scroller = undefined;
+      };
+    }) satisfies Attachment<HTMLElement>,
+    /** Attach to the element that holds the rows, each with its key in `data-near-key`. */
+    list: ((element) => {
+      list = element;
+      follow();
+      const focusIn = (event: FocusEvent) => {
+        const row = (event.target as HTMLElement).closest<HTMLElement>('[data-near-key]');
+        focused = row?.dataset.nearKey ?? null;
+      };
+      const focusOut = (event: FocusEvent) => {
+        if (!element.contains(event.relatedTarget as Node | null)) focused = null;
+      };
+      element.addEventListener('focusin', focusIn);
+      element.addEventListener('focusout', focusOut);
+      return () => {
+        element.removeEventListener('focusin', focusIn);
+        element.removeEventListener('focusout', focusOut);
+        list = undefined;
+      };
+    }) satisfies Attachment<HTMLElement>,
+    /** Forget every row's height, for a change that gives them all another. */
+    forget(): void {
+      heights.clear();
+      seen++;
+    },
+  };
+}
