@@ -19,6 +19,8 @@ import { longest, typedText, typingProject } from './typing-project';
 
 interface Key {
   work: number;
+  handling: number;
+  frame: number;
   toPaint: number;
 }
 
@@ -33,7 +35,12 @@ const keyTimer = `
       setTimeout(() => {
         const painted = performance.now();
         const handled = timing.handled || frame;
-        keyTimes.push({ work: handled - timing.start + painted - frame, toPaint: painted - timing.start });
+        keyTimes.push({
+          work: handled - timing.start + painted - frame,
+          handling: handled - timing.start,
+          frame: painted - frame,
+          toPaint: painted - timing.start,
+        });
       });
     });
   }, true);
@@ -119,7 +126,8 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('typing i
         for (const [name, keys] of Object.entries(timings))
           figures.push(
             `${name === 'bare' ? 'the same text in a bare editable element' : '43,000-word document'}, ${keys.length} keys: ` +
-              `work ${spread(keys.map((k) => k.work))} (keydown to paint: ${spread(keys.map((k) => k.toPaint))})`,
+              `work ${spread(keys.map((k) => k.work))} (handling ${spread(keys.map((k) => k.handling))}, ` +
+              `frame ${spread(keys.map((k) => k.frame))}; keydown to paint ${spread(keys.map((k) => k.toPaint))})`,
           );
       } finally {
         await program.close();
