@@ -11,35 +11,12 @@
 import type { Page } from 'playwright-core';
 import { afterAll, bench, describe } from 'vitest';
 import { useSite } from '../tests/e2e/harness';
-import { openProjectPage, projectOf, type Outline } from '../tests/e2e/steps';
+import { openProjectPage } from '../tests/e2e/steps';
 import { percentile } from './figures';
 import { afterPaint, timedKeys, type KeyTiming } from './key-timing';
+import { longest, typedText, typingProject } from './typing-project';
 
-const words =
-  'the salt road closing Mara walked causeway tide stones wagons evening crust grey water gulls'.split(' ');
-
-/** Make paragraphs of 100 words each, `count` words in all. */
-function prose(count: number, seed: number): string {
-  let html = '';
-  for (let done = 0; done < count; done += 100) {
-    const paragraph = Array.from(
-      { length: Math.min(100, count - done) },
-      (_, i) => words[(seed + done + i * 7) % 15],
-    );
-    html += `<p>${paragraph.join(' ')}.</p>`;
-  }
-  return html;
-}
-
-const scenes: Outline = {};
-for (let i = 1; i <= 200; i++) scenes[`Scene ${i}`] = prose(500, i);
-const longest = prose(43_000, 3);
-const { data, ids } = projectOf({
-  Start: '<p>Begin.</p>',
-  Long: prose(20_000, 0),
-  Longest: longest,
-  Stack: scenes,
-});
+const { data, ids } = typingProject;
 
 const site = useSite();
 const figures: string[] = [];
@@ -51,8 +28,7 @@ async function keystrokeTimings(page: Page, editor: string): Promise<KeyTiming[]
   await page.locator(editor).scrollIntoViewIfNeeded();
   await page.locator(editor).click();
   await page.keyboard.press('Control+End');
-  const text = 'and the tide came in over the stones while she counted '.repeat(5);
-  return timedKeys(page, () => page.keyboard.type(text, { delay: 30 }));
+  return timedKeys(page, () => page.keyboard.type(typedText, { delay: 30 }));
 }
 
 function report(name: string, timings: KeyTiming[]): void {

@@ -1,5 +1,6 @@
 // How every document editor is built, and what it hands to the store.
 import type { Editor, Extensions } from '@tiptap/core';
+import { DOMSerializer, type Node as ProseMirrorNode } from '@tiptap/pm/model';
 import { NodeSelection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import Blockquote from '@tiptap/extension-blockquote';
@@ -62,10 +63,27 @@ export function editorExtensions(placeholder: string): Extensions {
   ];
 }
 
+// The HTML of each top-level block, by the block: ProseMirror keeps the blocks a change leaves
+// alone, so a long document's text is rebuilt from the few blocks that changed, not serialized whole.
+const blockHTML = new WeakMap<ProseMirrorNode, string>();
+let inertDocument: Document | null = null;
+
 /** Give the editor's text in stored form: the empty string when nothing but empty blocks remain. */
 export function documentText(editor: Editor): string {
   // Scene breaks and line breaks are leaves, so `isEmpty` already counts them as content.
-  return editor.isEmpty ? '' : editor.getHTML();
+  if (editor.isEmpty) return '';
+  inertDocument ??= document.implementation.createHTMLDocument();
+  const serializer = DOMSerializer.fromSchema(editor.schema);
+  let html = '';
+  editor.state.doc.forEach((block) => {
+    let text = blockHTML.get(block);
+    if (text === undefined) {
+      text = (serializer.serializeNode(block, { document: inertDocument! }) as Element).outerHTML;
+      blockHTML.set(block, text);
+    }
+    html += text;
+  });
+  return html;
 }
 
 /**

@@ -55,6 +55,23 @@ describe('stored text', () => {
     '<p></p><p></p>',
   ])('stores %s as the empty string', (html) => expect(documentText(editorWith(html))).toBe(''));
 
+  it('gives the same text as the whole document serialized, after changes here and there', () => {
+    const editor = editorWith(
+      '<h1>Title</h1><p>One <strong>bold <em>here</em></strong> and <u>under</u>.</p><blockquote><p>Said <s>so</s></p></blockquote>' +
+        '<ul><li><p>a</p><ol start="3"><li><p>b<br>c</p></li></ol></li></ul><hr><p>&lt;tag&gt; &amp; "quotes"</p>',
+    );
+    expect(documentText(editor)).toBe(editor.getHTML());
+    editor.commands.insertContent(' more');
+    editor.commands.setTextSelection(3);
+    editor.commands.splitBlock();
+    expect(documentText(editor)).toBe(editor.getHTML());
+    editor.commands.setTextSelection(editor.state.doc.content.size - 2);
+    editor.commands.toggleBold();
+    editor.commands.insertContent('end');
+    editor.commands.undo();
+    expect(documentText(editor)).toBe(editor.getHTML());
+  });
+
   it.each(['<hr>', '<p><br></p>'])('keeps a document holding only %s as HTML', (html) => {
     expect(documentText(editorWith(html))).not.toBe('');
   });
