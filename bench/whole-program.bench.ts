@@ -14,6 +14,7 @@ import { launchBrowser, openPage, serveDist } from '../tests/e2e/harness';
 import { appId, Program, toEnd, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder } from './desktop-folder';
 import { percentile } from './figures';
+import { stallProbe } from './stalls';
 import { childrenOf, processStart, pss } from './processes';
 import { largeProject } from './large-project';
 
@@ -78,16 +79,6 @@ async function keystrokes(
 
 const keyFigure = ({ paint, script }: { paint: number[]; script: number[] }) =>
   `${spread(paint)} (script ${spread(script)})`;
-
-// Notes the longest gap between timer turns: how long the page could not answer a key.
-const stallProbe = `
-  window.stalls = { longest: 0, last: performance.now(), on: true };
-  (function probe() {
-    const now = performance.now();
-    stalls.longest = Math.max(stalls.longest, now - stalls.last);
-    stalls.last = now;
-    if (stalls.on) setTimeout(probe);
-  })();`;
 
 /** Time a click that opens a long list: to its first screen painted, to all of its rows built, and the longest stall. */
 async function timeList(

@@ -17,6 +17,7 @@ import { newProjectSkeleton } from '../frontend/core/templates';
 import { automationProgram, Program, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder, type StoredProject } from './desktop-folder';
 import { median } from './figures';
+import { stallProbe } from './stalls';
 import { paragraph } from './novel';
 import { childrenOf, pss } from './processes';
 
@@ -44,16 +45,6 @@ const project = book();
 const documents = Object.keys(project.contents).length;
 const programs = (process.env.TESSALINE_PROGRAMS ?? automationProgram).split(',').map((p) => resolve(p));
 const rounds = Number(process.env.ROUNDS ?? 3);
-
-// Notes the longest gap between timer turns: how long the page could not answer a key.
-const stallProbe = `
-  window.stalls = { longest: 0, last: performance.now(), on: true };
-  (function probe() {
-    const now = performance.now();
-    stalls.longest = Math.max(stalls.longest, now - stalls.last);
-    stalls.last = now;
-    if (stalls.on) setTimeout(probe);
-  })();`;
 
 /** Give the page's time once at least `count` elements match and the next frame has been painted. */
 function paintedWhen(program: Program, rows: string, count: number): Promise<number> {
