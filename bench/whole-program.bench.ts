@@ -14,7 +14,7 @@ import { launchBrowser, openPage, serveDist } from '../tests/e2e/harness';
 import { appId, Program, toEnd, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder } from './desktop-folder';
 import { percentile } from './figures';
-import { stallProbe } from './stalls';
+import { paintedWhen, stallProbe } from './page-timing';
 import { childrenOf, processStart, pss } from './processes';
 import { largeProject } from './large-project';
 
@@ -87,21 +87,10 @@ async function timeList(
   rows: string,
   expected: number,
 ): Promise<{ first: number; all: number; stall: number }> {
-  const paintedWhen = (count: number) =>
-    program.session.runAsync<number>(
-      `const [rows, count, done] = arguments;
-      (function poll() {
-        if (document.querySelectorAll(rows).length >= count)
-          requestAnimationFrame(() => setTimeout(() => done(performance.now())));
-        else setTimeout(poll, 2);
-      })();`,
-      rows,
-      count,
-    );
   await program.run(stallProbe);
   const start = await program.run<number>('return performance.now()');
   await click();
-  const first = (await paintedWhen(1)) - start;
+  const first = (await paintedWhen(program, rows, 1)) - start;
   // A long build outlasts one script's time limit: wait from here, then for its frame.
   await waitFor(
     () =>
@@ -113,7 +102,7 @@ async function timeList(
     'every row',
     180_000,
   );
-  const all = (await paintedWhen(expected)) - start;
+  const all = (await paintedWhen(program, rows, expected)) - start;
   const stall = await program.run<number>('stalls.on = false; return stalls.longest');
   return { first, all, stall };
 }

@@ -17,7 +17,7 @@ import { newProjectSkeleton } from '../frontend/core/templates';
 import { automationProgram, Program, waitFor } from '../tests/desktop/program';
 import { writeDesktopFolder, type StoredProject } from './desktop-folder';
 import { median } from './figures';
-import { stallProbe } from './stalls';
+import { paintedWhen, stallProbe } from './page-timing';
 import { paragraph } from './novel';
 import { childrenOf, pss } from './processes';
 
@@ -45,20 +45,6 @@ const project = book();
 const documents = Object.keys(project.contents).length;
 const programs = (process.env.TESSALINE_PROGRAMS ?? automationProgram).split(',').map((p) => resolve(p));
 const rounds = Number(process.env.ROUNDS ?? 3);
-
-/** Give the page's time once at least `count` elements match and the next frame has been painted. */
-function paintedWhen(program: Program, rows: string, count: number): Promise<number> {
-  return program.session.runAsync<number>(
-    `const [rows, count, done] = arguments;
-    (function poll() {
-      if (document.querySelectorAll(rows).length >= count)
-        requestAnimationFrame(() => setTimeout(() => done(performance.now())));
-      else setTimeout(poll, 2);
-    })();`,
-    rows,
-    count,
-  );
-}
 
 /** Click a Binder row and time it to the first section painted and to every section shown, with the longest stall between. */
 async function timeStack(program: Program, title: string, expected: number) {
