@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { plainCopy } from '../../../frontend/core/storage/backend';
 import { buildProject, folder, text } from '../fixtures';
-import { memoryFileService } from './storage-fakes';
+import { diskPaths, memoryFileService } from './storage-fakes';
 import { loadCore } from './load-core';
 
 const env = vi.hoisted(() => ({ files: null as unknown }));
@@ -13,9 +13,7 @@ vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async (
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type Loose = any;
 
-const metaPath = 'projects/main/project.json';
-const docPath = (id: string) => `projects/main/docs/${id}.json`;
-const snapPath = (id: string) => `projects/main/snaps/${id}.json`;
+const { meta: metaPath, doc: docPath, snap: snapPath } = diskPaths;
 
 /** A project folder holding a project of two scenes, one with a snapshot. */
 function storedFolder() {

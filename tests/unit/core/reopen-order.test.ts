@@ -4,14 +4,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildProject, folder, text } from '../fixtures';
 import { loadCore } from './load-core';
-import { memoryFileService } from './storage-fakes';
+import { diskPaths, memoryFileService } from './storage-fakes';
 
 const env = vi.hoisted(() => ({ files: null as unknown }));
 vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async () => env.files }));
 
-const metaPath = 'projects/main/project.json';
-const docPath = (id: string) => `projects/main/docs/${id}.json`;
-const snapPath = (id: string) => `projects/main/snaps/${id}.json`;
+const { meta: metaPath, doc: docPath, snap: snapPath } = diskPaths;
 
 /**
  * A stored project whose selection is the scene "Open": "Later" has a snapshot and a stored count

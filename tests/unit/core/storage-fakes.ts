@@ -4,6 +4,13 @@ import type { CloudDatabase, CloudDocument } from '../../../frontend/core/storag
 
 type FileOp = 'mkdir' | 'exists' | 'read' | 'write' | 'rename' | 'remove';
 
+/** Where the desktop folder keeps the project's outline, a document and its snapshot list. */
+export const diskPaths = {
+  meta: 'projects/main/project.json',
+  doc: (id: string) => `projects/main/docs/${id}.json`,
+  snap: (id: string) => `projects/main/snaps/${id}.json`,
+};
+
 /**
  * A file service over a map of paths to texts (a disk left by an earlier run, or an empty one);
  * `fail(op, path)` makes the next such call reject, `crashAfter(n)` stops every call after the next n.

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { plainCopy } from '../../../frontend/core/storage/backend';
 import { novelTemplate } from '../../../frontend/core/templates';
 import { buildProject, folder, text } from '../fixtures';
-import { dbError, embeddingHost, memoryDatabase, memoryFileService } from './storage-fakes';
+import { dbError, diskPaths, embeddingHost, memoryDatabase, memoryFileService } from './storage-fakes';
 
 const env = vi.hoisted(() => ({ files: null as unknown }));
 vi.mock('../../../frontend/core/host/desktop', () => ({ loadFileService: async () => env.files }));
@@ -32,11 +32,7 @@ const places: Record<Kind, { meta: string; doc: (id: string) => string; snap: (i
     doc: (id) => `mirel:proj-main/doc/${id}`,
     snap: (id) => `mirel:proj-main/snap/${id}`,
   },
-  disk: {
-    meta: 'projects/main/project.json',
-    doc: (id) => `projects/main/docs/${id}.json`,
-    snap: (id) => `projects/main/snaps/${id}.json`,
-  },
+  disk: diskPaths,
   cloud: {
     meta: 'data/users/u1/proj-main',
     doc: (id) => `data/users/u1/proj-main/docs/${id}`,
