@@ -12,36 +12,14 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, bench, describe } from 'vitest';
-import { countWords, newNode } from '../frontend/core/model';
-import { newProjectSkeleton } from '../frontend/core/templates';
 import { automationProgram, Program, waitFor } from '../tests/desktop/program';
-import { writeDesktopFolder, type StoredProject } from './desktop-folder';
+import { writeDesktopFolder } from './desktop-folder';
 import { median } from './figures';
+import { fullBook } from './full-book';
 import { paintedWhen, stallProbe } from './page-timing';
-import { paragraph } from './novel';
 import { childrenOf, pss } from './processes';
 
-/** The book: a 200-scene stack of short scenes, then 989 scenes of 800 words in 150 chapters. */
-function book(): StoredProject {
-  const { meta, add, draft, contents } = newProjectSkeleton('The Long Book', 'Ana Reyes');
-  const text = (title: string, parent: Parameters<typeof add>[1], paragraphs: number, seed: number) => {
-    const node = add(newNode('text', title), parent);
-    contents[node.id] = Array.from({ length: paragraphs }, (_, k) => paragraph(seed + k)).join('');
-    node.words = countWords(contents[node.id]);
-  };
-  const stack = add(newNode('folder', 'Stack'), draft);
-  for (let s = 0; s < 200; s++) text(`Stack scene ${s + 1}`, stack, 2, s);
-  let scenes = 0;
-  for (let c = 0; c < 150; c++) {
-    const chapter = add(newNode('folder', `Chapter ${c + 1}`), draft);
-    const count = Math.round(((c + 1) * 989) / 150) - Math.round((c * 989) / 150);
-    for (let s = 0; s < count; s++, scenes++) text(`Scene ${c + 1}.${s + 1}`, chapter, 8, scenes * 8);
-  }
-  const first = meta.nodes[meta.nodes[stack.id].children[0]!]!.id;
-  return { meta, contents, snaps: {}, selected: first };
-}
-
-const project = book();
+const project = fullBook();
 const documents = Object.keys(project.contents).length;
 const programs = (process.env.TESSALINE_PROGRAMS ?? automationProgram).split(',').map((p) => resolve(p));
 const rounds = Number(process.env.ROUNDS ?? 3);

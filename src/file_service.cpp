@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "base64.h"
+#include "call_message.h"
 
 namespace tessaline {
 
@@ -25,13 +30,22 @@ struct Descriptor {
   int release() { return std::exchange(fd, -1); }
 };
 
-// Removes an unfinished temporary file on every early return.
-struct TemporaryFile {
-  const char* path;
-  ~TemporaryFile() {
-    if (path) g_unlink(path);
+// A new file beside the one it is to replace, open for writing; removed unless it was put in place.
+struct Beside {
+  Descriptor file;
+  std::string name;
+  bool placed = false;
+  Beside(int fd, std::string name) : file(fd), name(std::move(name)) {}
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  ~Beside() {
+    if (!placed) g_unlink(name.c_str());
   }
 };
+
+// How many files of a write of several are open at once: enough that one wait for the disk covers
+// many of them, few enough to stay far below the limit of open files.
+constexpr std::size_t files_open_at_once = 32;
 
 bool fail_errno(GError** error, const char* what, const std::string& path) {
   const int code = errno;
@@ -39,28 +53,101 @@ bool fail_errno(GError** error, const char* what, const std::string& path) {
   return false;
 }
 
-bool sync_folder_of(const std::string& path, GError** error) {
-  g_autofree char* folder = g_path_get_dirname(path.c_str());
-  Descriptor dir(g_open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+bool sync_folder(const std::string& folder, GError** error) {
+  Descriptor dir(g_open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (dir.fd < 0) return fail_errno(error, "cannot open folder", folder);
   if (fsync(dir.fd) != 0) return fail_errno(error, "cannot flush folder", folder);
   return true;
 }
 
-// Reads the path argument (relative to the application-data folder when baseDir is given) and checks it.
-std::optional<std::string> scoped_path(const Call& call, Host& host, const char* path_key, const char* base_key,
-                                       GError** error) {
-  const auto path = call.string_arg(path_key);
+std::string folder_of(const std::string& path) {
+  g_autofree char* folder = g_path_get_dirname(path.c_str());
+  return folder;
+}
+
+bool sync_folder_of(const std::string& path, GError** error) { return sync_folder(folder_of(path), error); }
+
+// Write the bytes into a new file beside path, with the permissions of the file it is to replace.
+std::unique_ptr<Beside> write_beside(const std::string& path, std::span<const std::uint8_t> bytes, GError** error) {
+  // A name of its own for every write, so that two writes of one file never share a temporary file.
+  g_autofree char* temporary = g_build_filename(folder_of(path).c_str(), ".tessaline-XXXXXX", nullptr);
+  const int fd = g_mkstemp_full(temporary, O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    fail_errno(error, "cannot write", path);
+    return nullptr;
+  }
+  auto beside = std::make_unique<Beside>(fd, temporary);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      fail_errno(error, "cannot write", path);
+      return nullptr;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  // The new file replaces the old one whole, so it takes on the old one's permissions.
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && fchmod(fd, existing.st_mode & 07777) != 0) {
+    fail_errno(error, "cannot write", path);
+    return nullptr;
+  }
+  return beside;
+}
+
+// Checks a path the page names (relative to the application-data folder when a base is given).
+std::optional<std::string> scoped(const std::optional<std::string>& path, const char* path_key,
+                                  const std::optional<std::string>& base, Host& host, GError** error) {
   if (!path) {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", path_key);
     return std::nullopt;
   }
-  const auto base = call.string_arg(base_key);
   if (base && *base != "appdata") {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "unknown base directory: %s", printable(*base).c_str());
     return std::nullopt;
   }
   return host.scope.resolve(*path, base.has_value(), error);
+}
+
+// Reads the path argument (relative to the application-data folder when baseDir is given) and checks it.
+std::optional<std::string> scoped_path(const Call& call, Host& host, const char* path_key, const char* base_key,
+                                       GError** error) {
+  return scoped(call.string_arg(path_key), path_key, call.string_arg(base_key), host, error);
+}
+
+// Reads a string member of one item of a list argument.
+std::optional<std::string> member(JSCValue* item, const char* name) {
+  if (!jsc_value_is_object(item)) return std::nullopt;
+  g_autoptr(JSCValue) value = jsc_value_object_get_property(item, name);
+  return string_value(value);
+}
+
+// Reads a list argument of {first, second} items, each first a path checked like scoped_path's (both
+// for a rename), relative to the application-data folder when baseDir is given.
+std::optional<std::vector<std::pair<std::string, std::string>>> scoped_pairs(const Call& call, Host& host,
+                                                                             const char* list_key, const char* first,
+                                                                             const char* second, bool second_is_path,
+                                                                             GError** error) {
+  g_autoptr(JSCValue) list = call.arg(list_key);
+  if (!jsc_value_is_array(list)) {
+    g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", list_key);
+    return std::nullopt;
+  }
+  const auto base = call.string_arg("baseDir");
+  g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (guint i = 0, count = jsc_value_to_int32(length); i < count; ++i) {
+    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(list, i);
+    auto path = scoped(member(item, first), first, base, host, error);
+    if (!path) return std::nullopt;
+    auto other = second_is_path ? scoped(member(item, second), second, base, host, error) : member(item, second);
+    if (!other) {
+      if (!second_is_path) g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", second);
+      return std::nullopt;
+    }
+    pairs.emplace_back(std::move(*path), std::move(*other));
+  }
+  return pairs;
 }
 
 void exists(std::unique_ptr<Call> call, Host& host) {
@@ -72,9 +159,10 @@ void exists(std::unique_ptr<Call> call, Host& host) {
 
 // Work handed to a worker thread: only plain strings cross, never the page's values.
 struct FileJob {
-  std::string path;
-  std::string other;          // the new name of a rename, the base64 bytes of a write
-  bool with_parents = false;  // for making a folder
+  std::string path{};
+  std::string other{};                                      // the new name of a rename, the base64 bytes of a write
+  bool with_parents = false;                                // for making a folder
+  std::vector<std::pair<std::string, std::string>> each{};  // of several: path and base64 bytes, or old and new name
 };
 
 void on_file_job_done(GObject*, GAsyncResult* result, gpointer call_data) {
@@ -114,6 +202,24 @@ void write_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_pointer(task, nullptr, nullptr);
 }
 
+void write_all_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& job = *static_cast<FileJob*>(data);
+  // Every file checked before any is touched.
+  std::vector<std::vector<std::uint8_t>> decoded;
+  for (const auto& [path, base64] : job.each) {
+    auto bytes = decode_base64(base64);
+    if (!bytes)
+      return g_task_return_new_error(task, TESSALINE_HOST_ERROR, 0, "cannot write %s: the data is not base64",
+                                     path.c_str());
+    decoded.push_back(std::move(*bytes));
+  }
+  std::vector<FileBytes> files;
+  for (std::size_t i = 0; i < decoded.size(); ++i) files.push_back({job.each[i].first, decoded[i]});
+  GError* error = nullptr;
+  if (!write_files_durably(files, &error)) return g_task_return_error(task, error);
+  g_task_return_pointer(task, nullptr, nullptr);
+}
+
 void make_folder_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto& job = *static_cast<FileJob*>(data);
   GError* error = nullptr;
@@ -132,6 +238,13 @@ void rename_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto& job = *static_cast<FileJob*>(data);
   GError* error = nullptr;
   if (!rename_durably(job.path, job.other, &error)) return g_task_return_error(task, error);
+  g_task_return_pointer(task, nullptr, nullptr);
+}
+
+void rename_all_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& job = *static_cast<FileJob*>(data);
+  GError* error = nullptr;
+  if (!rename_all_durably(job.each, &error)) return g_task_return_error(task, error);
   g_task_return_pointer(task, nullptr, nullptr);
 }
 
@@ -176,30 +289,51 @@ void rename_file(std::unique_ptr<Call> call, Host& host) {
   run_on_worker(std::move(call), {std::move(*from), std::move(*to)}, rename_on_worker);
 }
 
+void write_text_files(std::unique_ptr<Call> call, Host& host) {
+  g_autoptr(GError) error = nullptr;
+  auto files = scoped_pairs(*call, host, "files", "path", "data", false, &error);
+  if (!files) return call->reject(error->message);
+  run_on_worker(std::move(call), {.each = std::move(*files)}, write_all_on_worker);
+}
+
+void rename_files(std::unique_ptr<Call> call, Host& host) {
+  g_autoptr(GError) error = nullptr;
+  auto renames = scoped_pairs(*call, host, "renames", "oldPath", "newPath", true, &error);
+  if (!renames) return call->reject(error->message);
+  run_on_worker(std::move(call), {.each = std::move(*renames)}, rename_all_on_worker);
+}
+
 }  // namespace
 
 bool write_file_durably(const std::string& path, std::span<const std::uint8_t> bytes, GError** error) {
-  g_autofree char* folder = g_path_get_dirname(path.c_str());
-  // A name of its own for every write, so that two writes of one file never share a temporary file.
-  g_autofree char* temporary = g_build_filename(folder, ".tessaline-XXXXXX", nullptr);
-  Descriptor file(g_mkstemp_full(temporary, O_WRONLY | O_CLOEXEC, 0644));
-  if (file.fd < 0) return fail_errno(error, "cannot write", path);
-  TemporaryFile unfinished{temporary};
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t written = write(file.fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail_errno(error, "cannot write", path);
-    done += static_cast<std::size_t>(written);
+  const FileBytes file{path, bytes};
+  return write_files_durably({&file, 1}, error);
+}
+
+bool write_files_durably(std::span<const FileBytes> files, GError** error) {
+  std::set<std::string> folders;
+  for (std::size_t start = 0; start < files.size(); start += files_open_at_once) {
+    const auto group = files.subspan(start, std::min(files_open_at_once, files.size() - start));
+    std::vector<std::unique_ptr<Beside>> written;
+    for (const auto& file : group) {
+      written.push_back(write_beside(file.path, file.bytes, error));
+      if (!written.back()) return false;
+    }
+    // Flushed only once all are written: the first flush then takes most of the others' data with it.
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (fsync(written[i]->file.fd) != 0) return fail_errno(error, "cannot flush", group[i].path);
+      if (close(written[i]->file.release()) != 0) return fail_errno(error, "cannot close", group[i].path);
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (g_rename(written[i]->name.c_str(), group[i].path.c_str()) != 0)
+        return fail_errno(error, "cannot write", group[i].path);
+      written[i]->placed = true;
+      folders.insert(folder_of(group[i].path));
+    }
   }
-  // The new file replaces the old one whole, so it takes on the old one's permissions.
-  struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && fchmod(file.fd, existing.st_mode & 07777) != 0)
-    return fail_errno(error, "cannot write", path);
-  if (fsync(file.fd) != 0) return fail_errno(error, "cannot flush", path);
-  if (close(file.release()) != 0) return fail_errno(error, "cannot close", path);
-  if (g_rename(temporary, path.c_str()) != 0) return fail_errno(error, "cannot write", path);
-  unfinished.path = nullptr;
-  return sync_folder_of(path, error);
+  for (const auto& folder : folders)
+    if (!sync_folder(folder, error)) return false;
+  return true;
 }
 
 bool make_folder_durably(const std::string& path, bool with_parents, GError** error) {
@@ -222,11 +356,20 @@ bool remove_durably(const std::string& path, GError** error) {
 }
 
 bool rename_durably(const std::string& from, const std::string& to, GError** error) {
-  if (g_rename(from.c_str(), to.c_str()) != 0) return fail_errno(error, "cannot rename", from + " to " + to);
-  g_autofree char* from_folder = g_path_get_dirname(from.c_str());
-  g_autofree char* to_folder = g_path_get_dirname(to.c_str());
-  if (!sync_folder_of(to, error)) return false;
-  return g_strcmp0(from_folder, to_folder) == 0 || sync_folder_of(from, error);
+  const std::pair<std::string, std::string> rename{from, to};
+  return rename_all_durably({&rename, 1}, error);
+}
+
+bool rename_all_durably(std::span<const std::pair<std::string, std::string>> renames, GError** error) {
+  std::set<std::string> folders;
+  for (const auto& [from, to] : renames) {
+    if (g_rename(from.c_str(), to.c_str()) != 0) return fail_errno(error, "cannot rename", from + " to " + to);
+    folders.insert(folder_of(to));
+    folders.insert(folder_of(from));
+  }
+  for (const auto& folder : folders)
+    if (!sync_folder(folder, error)) return false;
+  return true;
 }
 
 Service file_service() {
@@ -235,7 +378,9 @@ Service file_service() {
            {"fs|mkdir", make_folder},
            {"fs|read_text_file", read_text_file},
            {"fs|write_text_file", write_text_file},
+           {"fs|write_text_files", write_text_files},
            {"fs|rename", rename_file},
+           {"fs|rename_files", rename_files},
            {"fs|remove", remove_file}}};
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "file_service.h"
 
@@ -134,6 +135,60 @@ TEST_F(DurableFiles, RenameReplacesAnExistingFileOfTheNewName) {
   ASSERT_TRUE(rename_durably(folder + "/a.json.tmp", folder + "/a.json", &error)) << error->message;
   EXPECT_EQ(read("a.json"), "new");
   EXPECT_EQ(names(), std::set<std::string>{"a.json"});
+}
+
+TEST_F(DurableFiles, WritesSeveralFilesAcrossFoldersEachWholeAndKeepsEachOnesPermissions) {
+  ASSERT_EQ(g_mkdir((folder + "/docs").c_str(), 0755), 0);
+  ASSERT_TRUE(write("docs/old.json", "a much longer old text"));
+  ASSERT_EQ(g_chmod((folder + "/docs/old.json").c_str(), 0600), 0);
+  // More files than are open at once, so that they go in several groups.
+  std::vector<std::string> names_written;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 70; ++i) {
+    names_written.push_back(i == 0 ? "docs/old.json" : (i % 2 ? "docs/" : "") + std::to_string(i) + ".json");
+    texts.push_back(std::string(static_cast<std::size_t>(i) * 100, static_cast<char>('a' + i % 26)));
+  }
+  std::vector<FileBytes> files;
+  for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({folder + "/" + names_written[i], bytes_of(texts[i])});
+  g_autoptr(GError) error = nullptr;
+  ASSERT_TRUE(write_files_durably(files, &error)) << error->message;
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(read(names_written[i]), texts[i]) << names_written[i];
+  // The 70 files and docs/: no temporary file left anywhere.
+  const auto entries = std::distance(std::filesystem::recursive_directory_iterator(folder),
+                                     std::filesystem::recursive_directory_iterator());
+  EXPECT_EQ(entries, 71);
+  struct stat info;
+  ASSERT_EQ(stat((folder + "/docs/old.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(DurableFiles, AWriteOfSeveralThatFailsLeavesTheOthersUntouchedAndNothingBeside) {
+  ASSERT_TRUE(write("a.json", "old a"));
+  const std::string missing = folder + "/no/such/b.json";
+  const FileBytes files[] = {{folder + "/a.json", bytes_of("new a")}, {missing, bytes_of("b")}};
+  g_autoptr(GError) error = nullptr;
+  EXPECT_FALSE(write_files_durably(files, &error));
+  ASSERT_TRUE(error);
+  EXPECT_NE(std::string(error->message).find(missing), std::string::npos) << error->message;
+  EXPECT_EQ(read("a.json"), "old a");
+  EXPECT_EQ(names(), std::set<std::string>{"a.json"});
+}
+
+TEST_F(DurableFiles, RenamesSeveralInTurnAndStopsAtTheFirstThatFails) {
+  ASSERT_TRUE(write("a.next", "a"));
+  ASSERT_TRUE(write("b.next", "b"));
+  ASSERT_TRUE(write("b", "old b"));
+  const std::pair<std::string, std::string> renames[] = {{folder + "/a.next", folder + "/a"},
+                                                         {folder + "/b.next", folder + "/b"},
+                                                         {folder + "/c.next", folder + "/c"},
+                                                         {folder + "/a", folder + "/d"}};
+  g_autoptr(GError) error = nullptr;
+  EXPECT_FALSE(rename_all_durably(renames, &error));
+  ASSERT_TRUE(error);
+  EXPECT_NE(std::string(error->message).find("c.next"), std::string::npos) << error->message;
+  EXPECT_EQ(read("a"), "a");
+  EXPECT_EQ(read("b"), "b");
+  EXPECT_EQ(names(), (std::set<std::string>{"a", "b"}));
 }
 
 TEST_F(DurableFiles, RemoveDeletesTheFile) {

@@ -45,15 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CallCase{"fs|exists", "main", true, true}, CallCase{"fs|mkdir", "main", true, true},
                     CallCase{"fs|read_text_file", "main", true, true},
                     CallCase{"fs|write_text_file", "main", true, true}, CallCase{"fs|rename", "main", true, true},
-                    CallCase{"fs|remove", "main", true, true}, CallCase{"dialog|save", "main", true, true},
-                    CallCase{"dialog|message", "main", true, false}, CallCase{"fs|copy_file", "main", true, false},
-                    CallCase{"fs|read_file", "main", true, false}, CallCase{"opener|open_url", "main", true, false},
-                    CallCase{"window|set_size", "main", true, false}, CallCase{"http|fetch", "main", true, false},
-                    CallCase{"fs|exists", "other", true, false}, CallCase{"fs|exists", "main", false, false},
-                    CallCase{"FS|EXISTS", "main", true, false}, CallCase{"", "main", true, false}));
+                    CallCase{"fs|write_text_files", "main", true, true},
+                    CallCase{"fs|rename_files", "main", true, true}, CallCase{"fs|remove", "main", true, true},
+                    CallCase{"dialog|save", "main", true, true}, CallCase{"dialog|message", "main", true, false},
+                    CallCase{"fs|copy_file", "main", true, false}, CallCase{"fs|read_file", "main", true, false},
+                    CallCase{"opener|open_url", "main", true, false}, CallCase{"window|set_size", "main", true, false},
+                    CallCase{"http|fetch", "main", true, false}, CallCase{"fs|exists", "other", true, false},
+                    CallCase{"fs|exists", "main", false, false}, CallCase{"FS|EXISTS", "main", true, false},
+                    CallCase{"", "main", true, false}));
 
-TEST(Grant, HoldsOneGrantForEachOfTheHundredAndFiveOperations) {
-  EXPECT_EQ(built_in_grant().allowed.size(), 105u);
+TEST(Grant, HoldsOneGrantForEachOfTheHundredAndSevenOperations) {
+  EXPECT_EQ(built_in_grant().allowed.size(), 107u);
   for (const auto& [name, grants] : built_in_grant().allowed) EXPECT_EQ(grants.size(), 1u) << name;
 }
 

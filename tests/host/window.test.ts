@@ -186,7 +186,7 @@ describe('the desktop program', () => {
     for (const [, as, crossorigin] of preloads) expect([as, crossorigin]).toEqual(['script', '']);
   });
 
-  it('runs the six file operations inside the application-data folder, through the page’s file module', async () => {
+  it('runs the file operations inside the application-data folder, through the page’s file module', async () => {
     const steps = await session.runAsync<unknown[]>(
       `
       const [module, done] = arguments;
@@ -205,11 +205,14 @@ describe('the desktop program', () => {
         steps.push(await files.exists('probe/deep/a.json', at), await files.readTextFile('probe/deep/b.json', at) === text);
         await files.remove('probe/deep/b.json', at);
         steps.push(await files.exists('probe/deep/b.json', at), await files.exists('probe/deep', at));
+        await files.writeTextFiles([{ path: 'probe/deep/c.json', text }, { path: 'probe/d.json', text: 'd' }], at);
+        await files.renameFiles([{ oldPath: 'probe/deep/c.json', newPath: 'probe/c.json' }, { oldPath: 'probe/d.json', newPath: 'probe/deep/d.json' }], at);
+        steps.push(await files.readTextFile('probe/c.json', at) === text, await files.readTextFile('probe/deep/d.json', at));
         done(steps);
       })().catch((error) => done(String(error)));`,
       assets.fileModule,
     );
-    expect(steps).toEqual([true, false, true, false, true]);
+    expect(steps).toEqual([true, false, true, false, true, true, 'd']);
   });
 
   it('writes exactly the bytes the page sent', async () => {
@@ -227,7 +230,21 @@ describe('the desktop program', () => {
       `error: forbidden path: ${beside}`,
     );
     expect(await invoke('fs|exists', { path: beside })).toBe(`error: forbidden path: ${beside}`);
+    // A call for several files is refused whole, before any of them is touched.
+    const inside = { path: 'probe/inside.txt', data: '' };
+    expect(
+      await invoke('fs|write_text_files', {
+        files: [inside, { path: beside, data: '' }],
+        baseDir: 'appdata',
+      }),
+    ).toBe(`error: forbidden path: ${beside}`);
+    expect(
+      await invoke('fs|rename_files', {
+        renames: [{ oldPath: join(appData, 'probe/bytes.txt'), newPath: beside }],
+      }),
+    ).toBe(`error: forbidden path: ${beside}`);
     expect(existsSync(beside)).toBe(false);
+    expect(existsSync(join(appData, 'probe/inside.txt'))).toBe(false);
     expect(await invoke('fs|write_text_file', { path: 'probe/../x.txt', baseDir: 'appdata', data: '' })).toBe(
       'error: cannot traverse directory, rewrite the path without the use of `../`',
     );

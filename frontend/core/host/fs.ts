@@ -44,8 +44,16 @@ export const fileService: HostFileService = {
   async writeTextFile(path, text, options) {
     await invoke('fs|write_text_file', { path, data: toBase64(new TextEncoder().encode(text)), ...options });
   },
+  async writeTextFiles(files, options) {
+    const encoder = new TextEncoder();
+    const data = files.map(({ path, text }) => ({ path, data: toBase64(encoder.encode(text)) }));
+    await invoke('fs|write_text_files', { files: data, ...options });
+  },
   async rename(oldPath, newPath, options) {
     await invoke('fs|rename', { oldPath, newPath, ...options });
+  },
+  async renameFiles(renames, options) {
+    await invoke('fs|rename_files', { renames, ...options });
   },
   async remove(path, options) {
     await invoke('fs|remove', { path, ...options });

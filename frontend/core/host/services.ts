@@ -17,11 +17,15 @@ export interface HostFileService {
   readTextFile(path: string, options: FileOptions): Promise<string>;
   /** Create the file or replace its whole content with the UTF-8 bytes of text. */
   writeTextFile(path: string, text: string, options: FileOptions): Promise<void>;
+  /** Create or replace every file with the UTF-8 bytes of its text, all flushed to the disk together. */
+  writeTextFiles(files: { path: string; text: string }[], options: FileOptions): Promise<void>;
   rename(
     oldPath: string,
     newPath: string,
     options: { oldPathBaseDir?: BaseDirectory; newPathBaseDir?: BaseDirectory },
   ): Promise<void>;
+  /** Rename each file in turn, replacing any file of its new name; all flushed to the disk together. */
+  renameFiles(renames: { oldPath: string; newPath: string }[], options: FileOptions): Promise<void>;
   remove(path: string, options: FileOptions): Promise<void>;
 }
 

@@ -68,16 +68,34 @@ function isIncoming(value: unknown): value is Incoming {
 
 const incomingName = (path: string) => `${path}.next`;
 
-// Move every written file into place and remove what only the earlier outline named. After a crash
-// some files are in place already: those are skipped, so that this can run again until it is done.
+// How many files go to the host in one call of a whole write: the calls run side by side on its
+// worker threads, and each flushes its files to the disk together.
+const filesPerCall = 64;
+
+// Wait for every call, then fail with the first failure: nothing of a failed write is still running.
+async function allDone(calls: Promise<unknown>[]): Promise<void> {
+  const failed = (await Promise.allSettled(calls)).find(
+    (result): result is PromiseRejectedResult => result.status === 'rejected',
+  );
+  if (failed) throw failed.reason;
+}
+
+// Move every written file into place, the outline last, and remove what only the earlier outline
+// named. After a crash some files are in place already: those are skipped, so that this can run
+// again until it is done.
 async function completeIncoming(disk: DiskFolder, incoming: Incoming, afterCrash: boolean): Promise<void> {
   const { fs } = disk;
-  const place = async (path: string) => {
-    if (afterCrash && !(await fs.exists(incomingName(path), inAppData))) return;
-    await fs.rename(incomingName(path), path, renameInAppData);
+  const place = async (paths: string[]) => {
+    const there = afterCrash
+      ? await Promise.all(paths.map((path) => fs.exists(incomingName(path), inAppData)))
+      : paths.map(() => true);
+    const renames = paths
+      .filter((_, i) => there[i])
+      .map((path) => ({ oldPath: incomingName(path), newPath: path }));
+    if (renames.length > 0) await fs.renameFiles(renames, inAppData);
   };
-  await inBatches(incoming.files.slice(0, -1), place);
-  await place(incoming.files[incoming.files.length - 1]);
+  await place(incoming.files.slice(0, -1));
+  await place(incoming.files.slice(-1));
   await inBatches(incoming.gone, async (path) => {
     if (await fs.exists(path, inAppData)) await fs.remove(path, inAppData);
   });
@@ -213,7 +231,17 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
       };
       return queueWhole(disk.chains, async () => {
         await makeFolders();
-        await inBatches(written, ([path, text]) => files.writeTextFile(incomingName(path), text, inAppData));
+        const calls: Promise<void>[] = [];
+        for (let i = 0; i < written.length; i += filesPerCall) {
+          const group = written.slice(i, i + filesPerCall);
+          calls.push(
+            files.writeTextFiles(
+              group.map(([path, text]) => ({ path: incomingName(path), text })),
+              inAppData,
+            ),
+          );
+        }
+        await allDone(calls);
         await keepUnreadableAside();
         await replaceFile(disk, incomingPath, JSON.stringify(incoming));
         await completeIncoming(disk, incoming, false);

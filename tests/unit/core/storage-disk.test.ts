@@ -1,5 +1,6 @@
 import { expect, it } from 'vitest';
 import { openDiskBackend } from '../../../frontend/core/storage/disk';
+import type { ProjectMeta } from '../../../frontend/core/types';
 import { memoryFileService } from './storage-fakes';
 
 const doc = 'projects/main/docs/a.json';
@@ -63,4 +64,22 @@ it('leaves out a document whose file cannot be read and loads the others', async
   disk.files.set('projects/main/docs/b.json', '<p>b</p>');
   const loaded = await (await openDiskBackend(disk.fs)).loadProject();
   expect(loaded?.contents).toEqual({ a: '<p>a</p>' });
+});
+
+it('fails a whole write only once every file of it is written or refused, and moves nothing into place', async () => {
+  const disk = memoryFileService();
+  const backend = await openDiskBackend(disk.fs);
+  // Enough documents that the write goes to the host in several calls side by side.
+  const contents = Object.fromEntries(Array.from({ length: 200 }, (_, i) => [`d${i}`, `<p>${i}</p>`]));
+  const meta = {
+    nodes: Object.fromEntries(Object.keys(contents).map((id) => [id, {}])),
+  } as unknown as ProjectMeta;
+  disk.fail('write', 'projects/main/docs/d1.json.next');
+  await expect(backend.saveProject({ meta, contents, snaps: {} }, [])).rejects.toThrow('write failed');
+  const settled = disk.log.length;
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  // A write still running after the failure could put an older text under a later write's name.
+  expect(disk.log.length).toBe(settled);
+  expect(disk.log.filter((entry) => entry.startsWith('rename ') || entry.includes('incoming'))).toEqual([]);
+  expect(disk.files.has('projects/main/docs/d199.json.next')).toBe(true);
 });

@@ -14,6 +14,7 @@ export const diskPaths = {
 /**
  * A file service over a map of paths to texts (a disk left by an earlier run, or an empty one);
  * `fail(op, path)` makes the next such call reject, `crashAfter(n)` stops every call after the next n.
+ * A call for several files goes through them one by one, as a host cut short may leave them.
  */
 export function memoryFileService(files = new Map<string, string>()) {
   const folders = new Set<string>();
@@ -49,12 +50,22 @@ export function memoryFileService(files = new Map<string, string>()) {
       await step('write', path);
       files.set(path, text);
     },
+    async writeTextFiles(list, options) {
+      for (const { path, text } of list) await fs.writeTextFile(path, text, options);
+    },
     async rename(oldPath, newPath) {
       await step('rename', oldPath);
       const text = files.get(oldPath);
       if (text === undefined) throw new Error(`No such file: ${oldPath}`);
       files.delete(oldPath);
       files.set(newPath, text);
+    },
+    async renameFiles(list, options) {
+      for (const { oldPath, newPath } of list)
+        await fs.rename(oldPath, newPath, {
+          oldPathBaseDir: options.baseDir,
+          newPathBaseDir: options.baseDir,
+        });
     },
     async remove(path) {
       await step('remove', path);
