@@ -86,6 +86,8 @@ std::unique_ptr<Beside> write_beside(const std::string& path, std::span<const st
     }
     done += static_cast<std::size_t>(written);
   }
+  // Start putting the bytes on the disk now, so that the flush after the group's last write waits less.
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   // The new file replaces the old one whole, so it takes on the old one's permissions.
   struct stat existing;
   if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && fchmod(fd, existing.st_mode & 07777) != 0) {
@@ -95,24 +97,20 @@ std::unique_ptr<Beside> write_beside(const std::string& path, std::span<const st
   return beside;
 }
 
-// Checks a path the page names (relative to the application-data folder when a base is given).
-std::optional<std::string> scoped(const std::optional<std::string>& path, const char* path_key,
-                                  const std::optional<std::string>& base, Host& host, GError** error) {
+// Reads the path argument (relative to the application-data folder when baseDir is given) and checks it.
+std::optional<std::string> scoped_path(const Call& call, Host& host, const char* path_key, const char* base_key,
+                                       GError** error) {
+  const auto path = call.string_arg(path_key);
   if (!path) {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", path_key);
     return std::nullopt;
   }
+  const auto base = call.string_arg(base_key);
   if (base && *base != "appdata") {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "unknown base directory: %s", printable(*base).c_str());
     return std::nullopt;
   }
   return host.scope.resolve(*path, base.has_value(), error);
-}
-
-// Reads the path argument (relative to the application-data folder when baseDir is given) and checks it.
-std::optional<std::string> scoped_path(const Call& call, Host& host, const char* path_key, const char* base_key,
-                                       GError** error) {
-  return scoped(call.string_arg(path_key), path_key, call.string_arg(base_key), host, error);
 }
 
 // Reads a string member of one item of a list argument.
@@ -122,30 +120,34 @@ std::optional<std::string> member(JSCValue* item, const char* name) {
   return string_value(value);
 }
 
-// Reads a list argument of {first, second} items, each first a path checked like scoped_path's (both
-// for a rename), relative to the application-data folder when baseDir is given.
-std::optional<std::vector<std::pair<std::string, std::string>>> scoped_pairs(const Call& call, Host& host,
-                                                                             const char* list_key, const char* first,
-                                                                             const char* second, bool second_is_path,
-                                                                             GError** error) {
+// Reads a list argument of {first, second} items of strings, and whether their paths are relative to
+// the application-data folder (baseDir given). The paths are checked on the worker, as the files are
+// touched: checking a thousand paths would hold up the main thread while the disk is busy.
+std::optional<std::vector<std::pair<std::string, std::string>>> read_pairs(const Call& call, const char* list_key,
+                                                                           const char* first, const char* second,
+                                                                           bool& in_app_data, GError** error) {
   g_autoptr(JSCValue) list = call.arg(list_key);
   if (!jsc_value_is_array(list)) {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", list_key);
     return std::nullopt;
   }
   const auto base = call.string_arg("baseDir");
+  if (base && *base != "appdata") {
+    g_set_error(error, TESSALINE_HOST_ERROR, 0, "unknown base directory: %s", printable(*base).c_str());
+    return std::nullopt;
+  }
+  in_app_data = base.has_value();
   g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
   std::vector<std::pair<std::string, std::string>> pairs;
   for (guint i = 0, count = jsc_value_to_int32(length); i < count; ++i) {
     g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(list, i);
-    auto path = scoped(member(item, first), first, base, host, error);
-    if (!path) return std::nullopt;
-    auto other = second_is_path ? scoped(member(item, second), second, base, host, error) : member(item, second);
-    if (!other) {
-      if (!second_is_path) g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", second);
+    auto one = member(item, first);
+    auto other = member(item, second);
+    if (!one || !other) {
+      g_set_error(error, TESSALINE_HOST_ERROR, 0, "missing argument %s", one ? second : first);
       return std::nullopt;
     }
-    pairs.emplace_back(std::move(*path), std::move(*other));
+    pairs.emplace_back(std::move(*one), std::move(*other));
   }
   return pairs;
 }
@@ -163,7 +165,23 @@ struct FileJob {
   std::string other{};                                      // the new name of a rename, the base64 bytes of a write
   bool with_parents = false;                                // for making a folder
   std::vector<std::pair<std::string, std::string>> each{};  // of several: path and base64 bytes, or old and new name
+  const FileScope* scope = nullptr;                         // that checks the paths of several, on the worker
+  bool in_app_data = false;                                 // whether those are relative to the application data
 };
+
+// Checks the first of each pair, and the second too when it is a path, as scoped_path does.
+bool resolve_pairs(FileJob& job, bool second_is_path, GError** error) {
+  for (auto& [first, second] : job.each) {
+    auto path = job.scope->resolve(first, job.in_app_data, error);
+    if (!path) return false;
+    first = std::move(*path);
+    if (!second_is_path) continue;
+    auto other = job.scope->resolve(second, job.in_app_data, error);
+    if (!other) return false;
+    second = std::move(*other);
+  }
+  return true;
+}
 
 void on_file_job_done(GObject*, GAsyncResult* result, gpointer call_data) {
   std::unique_ptr<Call> call(static_cast<Call*>(call_data));
@@ -203,8 +221,10 @@ void write_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 }
 
 void write_all_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
-  const auto& job = *static_cast<FileJob*>(data);
+  auto& job = *static_cast<FileJob*>(data);
+  GError* error = nullptr;
   // Every file checked before any is touched.
+  if (!resolve_pairs(job, false, &error)) return g_task_return_error(task, error);
   std::vector<std::vector<std::uint8_t>> decoded;
   for (const auto& [path, base64] : job.each) {
     auto bytes = decode_base64(base64);
@@ -215,7 +235,6 @@ void write_all_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   }
   std::vector<FileBytes> files;
   for (std::size_t i = 0; i < decoded.size(); ++i) files.push_back({job.each[i].first, decoded[i]});
-  GError* error = nullptr;
   if (!write_files_durably(files, &error)) return g_task_return_error(task, error);
   g_task_return_pointer(task, nullptr, nullptr);
 }
@@ -242,8 +261,9 @@ void rename_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 }
 
 void rename_all_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
-  const auto& job = *static_cast<FileJob*>(data);
+  auto& job = *static_cast<FileJob*>(data);
   GError* error = nullptr;
+  if (!resolve_pairs(job, true, &error)) return g_task_return_error(task, error);
   if (!rename_all_durably(job.each, &error)) return g_task_return_error(task, error);
   g_task_return_pointer(task, nullptr, nullptr);
 }
@@ -291,16 +311,20 @@ void rename_file(std::unique_ptr<Call> call, Host& host) {
 
 void write_text_files(std::unique_ptr<Call> call, Host& host) {
   g_autoptr(GError) error = nullptr;
-  auto files = scoped_pairs(*call, host, "files", "path", "data", false, &error);
+  bool in_app_data = false;
+  auto files = read_pairs(*call, "files", "path", "data", in_app_data, &error);
   if (!files) return call->reject(error->message);
-  run_on_worker(std::move(call), {.each = std::move(*files)}, write_all_on_worker);
+  run_on_worker(std::move(call), {.each = std::move(*files), .scope = &host.scope, .in_app_data = in_app_data},
+                write_all_on_worker);
 }
 
 void rename_files(std::unique_ptr<Call> call, Host& host) {
   g_autoptr(GError) error = nullptr;
-  auto renames = scoped_pairs(*call, host, "renames", "oldPath", "newPath", true, &error);
+  bool in_app_data = false;
+  auto renames = read_pairs(*call, "renames", "oldPath", "newPath", in_app_data, &error);
   if (!renames) return call->reject(error->message);
-  run_on_worker(std::move(call), {.each = std::move(*renames)}, rename_all_on_worker);
+  run_on_worker(std::move(call), {.each = std::move(*renames), .scope = &host.scope, .in_app_data = in_app_data},
+                rename_all_on_worker);
 }
 
 }  // namespace

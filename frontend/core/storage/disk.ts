@@ -69,8 +69,15 @@ function isIncoming(value: unknown): value is Incoming {
 const incomingName = (path: string) => `${path}.next`;
 
 // How many files go to the host in one call of a whole write: the calls run side by side on its
-// worker threads, and each flushes its files to the disk together.
+// worker threads, and each flushes its files and folders to the disk together.
 const filesPerCall = 64;
+
+// Split items into the groups that go to the host in one call each.
+function inGroups<T>(items: T[]): T[][] {
+  const groups: T[][] = [];
+  for (let i = 0; i < items.length; i += filesPerCall) groups.push(items.slice(i, i + filesPerCall));
+  return groups;
+}
 
 // Wait for every call, then fail with the first failure: nothing of a failed write is still running.
 async function allDone(calls: Promise<unknown>[]): Promise<void> {
@@ -92,7 +99,7 @@ async function completeIncoming(disk: DiskFolder, incoming: Incoming, afterCrash
     const renames = paths
       .filter((_, i) => there[i])
       .map((path) => ({ oldPath: incomingName(path), newPath: path }));
-    if (renames.length > 0) await fs.renameFiles(renames, inAppData);
+    await allDone(inGroups(renames).map((group) => fs.renameFiles(group, inAppData)));
   };
   await place(incoming.files.slice(0, -1));
   await place(incoming.files.slice(-1));
@@ -231,17 +238,8 @@ export async function openDiskBackend(fs?: HostFileService): Promise<StorageBack
       };
       return queueWhole(disk.chains, async () => {
         await makeFolders();
-        const calls: Promise<void>[] = [];
-        for (let i = 0; i < written.length; i += filesPerCall) {
-          const group = written.slice(i, i + filesPerCall);
-          calls.push(
-            files.writeTextFiles(
-              group.map(([path, text]) => ({ path: incomingName(path), text })),
-              inAppData,
-            ),
-          );
-        }
-        await allDone(calls);
+        const next = written.map(([path, text]) => ({ path: incomingName(path), text }));
+        await allDone(inGroups(next).map((group) => files.writeTextFiles(group, inAppData)));
         await keepUnreadableAside();
         await replaceFile(disk, incomingPath, JSON.stringify(incoming));
         await completeIncoming(disk, incoming, false);
