@@ -69,7 +69,22 @@ Builder& Builder::add_service(Service service) {
   return *this;
 }
 
+namespace {
+
+// The window draws without compositing (engine_settings), so neither the toolkit's GL nor the
+// engine's DMA-BUF renderer would draw anything; yet starting either loads the GL driver, on a
+// machine without a GPU its software rasteriser, about 0.1 s of the start each. The engine then
+// hands its frames over in shared memory. Both are read once, before the toolkit and the engine
+// start; a value set by the user is kept.
+void skip_unused_gl() {
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+}  // namespace
+
 std::unique_ptr<Application> Builder::build(Context context, Automation automation, GError** error) {
+  skip_unused_gl();
   if (!gtk_init_check(nullptr, nullptr)) {
     g_set_error(error, TESSALINE_HOST_ERROR, 0, "cannot start the windowing toolkit: no display to open (DISPLAY=%s)",
                 g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");

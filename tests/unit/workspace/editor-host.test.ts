@@ -18,6 +18,8 @@ async function writing(built = project(), title = 'Alpha') {
   await startProject({ meta: built.meta, contents: built.contents });
   store.selected = built.id(title);
   show(WriteView, {});
+  // The editor is built after the frame that first shows the text.
+  await vi.runAllTimersAsync();
   getActiveEditor()!.commands.focus('end', { scrollIntoView: false });
   await vi.runAllTimersAsync();
   return built;
@@ -81,6 +83,26 @@ describe('an editor taken down with a change pending', () => {
       expect(JSON.stringify(localStorage)).not.toContain('typed before');
     },
   );
+});
+
+describe('a chosen document', () => {
+  it('shows its text at once, not editable, and then gets an editor holding that text', async () => {
+    const built = project();
+    await startProject({ meta: built.meta, contents: built.contents });
+    store.selected = built.id('Beta');
+    const prose = show(WriteView, {}).querySelector<HTMLElement>('.prose')!;
+    expect([prose.getAttribute('contenteditable'), prose.textContent, getActiveEditor()]).toEqual([
+      null,
+      'Second.',
+      null,
+    ]);
+    await vi.runAllTimersAsync();
+    expect(getActiveEditor()?.view.dom).toBe(prose);
+    expect([prose.getAttribute('contenteditable'), prose.textContent]).toEqual(['true', 'Second.']);
+    type('Now ');
+    await vi.runAllTimersAsync();
+    expect(store.contents[built.id('Beta')]).toBe('<p>Now Second.</p>');
+  });
 });
 
 describe('a writer who never pauses', () => {
