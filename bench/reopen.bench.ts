@@ -41,6 +41,7 @@ function probe(dataHome: string): {
   content: number;
   cpu: number;
   mib: number;
+  web: number;
 } {
   const output = execFileSync(
     join(root, 'build/startup_probe'),
@@ -53,7 +54,7 @@ function probe(dataHome: string): {
     .trim()
     .split(/\s+/)
     .map(Number);
-  return { mapped: med[1], paint: med[2], content: med[3], cpu: med[4], mib: med[7] };
+  return { mapped: med[1], paint: med[2], content: med[3], cpu: med[4], mib: med[7], web: med[8] };
 }
 
 /** One start of the test build: each step's end in ms from the page's navigation, by mark name. */
@@ -93,6 +94,7 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('reopenin
             `${shown.mapped.toFixed(0)} ms`,
             `${shown.paint.toFixed(0)} ms`,
             `${shown.mib.toFixed(0)} MiB`,
+            `${shown.web.toFixed(0)} MiB`,
           ];
           let before = 0;
           for (const [name] of steps) {
@@ -110,10 +112,11 @@ describe.skipIf(typeof window !== 'undefined' || !process.env.DISPLAY)('reopenin
         '  exec to window mapped',
         "  exec to the page's first frame (loading screen)",
         '  memory (PSS) 1.5 s later, all processes',
+        '    the web process alone',
         'test build, page marks, each step (and its end):',
         ...steps.map(([, label]) => `  ${label}`),
       ];
-      columns.forEach((column) => column.splice(5, 0, ''));
+      columns.forEach((column) => column.splice(6, 0, ''));
       const width = Math.max(...labels.map((label) => label.length));
       const lines = [
         `${''.padEnd(width)}  ${projects.map(([name]) => name.padEnd(30)).join('  ')}`,

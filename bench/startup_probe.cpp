@@ -1,7 +1,8 @@
 // Start-up probe for the desktop program: starts it several times on the current X display and
 // prints, for each run, the time from exec to the window being mapped, to the first painted frame of
 // the page (its loading screen), to the first frame that shows the workspace, and the memory (PSS)
-// of the host and of the engine's processes, with the CPU time they had used when the workspace showed.
+// of the host and of the engine's processes (and of its web process alone), with the CPU time they had
+// used when the workspace showed.
 // Without DATA_HOME each run starts on an empty data folder of its own; with it every run reopens the
 // project stored there. With PROBE_SHOT set, the frame that first shows the workspace is written there
 // as a PPM image.
@@ -136,9 +137,10 @@ struct Run {
   double mapped_ms = -1;
   double paint_ms = -1;    // anything of the page: a few glyphs of its loading screen
   double content_ms = -1;  // the workspace: panes, text and controls over at least 0.5% of the window
-  double cpu_ms = 0;        // the host's and the engine's processes, by the time the workspace showed
+  double cpu_ms = 0;       // the host's and the engine's processes, by the time the workspace showed
   double host_mib = 0;
   double engine_mib = 0;
+  double web_mib = 0;  // the web process alone, part of engine_mib
 };
 
 Run measure(Display* display, const char* program, const char* seeded) {
@@ -186,7 +188,11 @@ Run measure(Display* display, const char* program, const char* seeded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let the page settle before measuring
   run.host_mib = pss_mib(child);
   for (pid_t pid : descendants(child))
-    if (process_name(pid).starts_with("WebKit")) run.engine_mib += pss_mib(pid);
+    if (const std::string name = process_name(pid); name.starts_with("WebKit")) {
+      const double mib = pss_mib(pid);
+      run.engine_mib += mib;
+      if (name.starts_with("WebKitWebProc")) run.web_mib += mib;
+    }
 
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
@@ -213,13 +219,13 @@ int main(int argc, char** argv) {
   }
   const int runs = std::max(1, std::atoi(argv[2]));
   const char* seeded = argc == 4 ? argv[3] : nullptr;
-  std::vector<double> mapped, paint, content, cpu, host, engine, total;
-  std::printf("%4s %10s %10s %11s %7s %9s %11s %8s\n", "run", "mapped ms", "paint ms", "content ms", "CPU ms",
-              "host MiB", "engine MiB", "all MiB");
+  std::vector<double> mapped, paint, content, cpu, host, engine, total, web;
+  std::printf("%4s %10s %10s %11s %7s %9s %11s %8s %8s\n", "run", "mapped ms", "paint ms", "content ms", "CPU ms",
+              "host MiB", "engine MiB", "all MiB", "web MiB");
   for (int i = 1; i <= runs; ++i) {
     const Run run = measure(display, argv[1], seeded);
-    std::printf("%4d %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f\n", i, run.mapped_ms, run.paint_ms,
-                run.content_ms, run.cpu_ms, run.host_mib, run.engine_mib, run.host_mib + run.engine_mib);
+    std::printf("%4d %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f %8.1f\n", i, run.mapped_ms, run.paint_ms,
+                run.content_ms, run.cpu_ms, run.host_mib, run.engine_mib, run.host_mib + run.engine_mib, run.web_mib);
     mapped.push_back(run.mapped_ms);
     paint.push_back(run.paint_ms);
     content.push_back(run.content_ms);
@@ -227,8 +233,9 @@ int main(int argc, char** argv) {
     host.push_back(run.host_mib);
     engine.push_back(run.engine_mib);
     total.push_back(run.host_mib + run.engine_mib);
+    web.push_back(run.web_mib);
   }
-  std::printf("%4s %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f\n", "med", median(mapped), median(paint),
-              median(content), median(cpu), median(host), median(engine), median(total));
+  std::printf("%4s %10.0f %10.0f %11.0f %7.0f %9.1f %11.1f %8.1f %8.1f\n", "med", median(mapped), median(paint),
+              median(content), median(cpu), median(host), median(engine), median(total), median(web));
   XCloseDisplay(display);
 }

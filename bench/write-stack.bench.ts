@@ -2,7 +2,8 @@
 // about 830,000 words): a 200-scene stack and the whole Manuscript as one stack, each timed from the
 // click to its first screen painted and to every section shown, with the longest stall after that;
 // the longest stall while the whole book is scrolled through; and the web process's memory with the
-// whole book as a stack, and again back on one chapter after the Outline, Cards and two stacks.
+// book just open, with the whole book as a stack, and again back on one chapter after the Outline, Cards
+// and two stacks.
 // Programs to compare run in turn, round by round, each on a fresh copy of the folder:
 //   TESSALINE_PROGRAMS=/tmp/old/tessaline_automation,build/tests/host/tessaline_automation \
 //   xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest bench --run bench/write-stack.bench.ts
@@ -66,7 +67,13 @@ async function round(executable: string): Promise<void> {
   const program = await Program.start(dataHome, executable);
   try {
     await program.find('.prose');
+    await waitFor(
+      () => program.run<boolean>("return performance.getEntriesByName('open:texts').length > 0"),
+      'every text read',
+      60_000,
+    );
     await sleep(1000);
+    note(executable, 'web process memory (PSS) once the book is open (MiB)', webMemory(program));
     const chapter = async (title: string, sections: number) => {
       await program.clickRow(title);
       await waitFor(
@@ -124,7 +131,11 @@ async function round(executable: string): Promise<void> {
     // The Outline, the Cards and a second stack, then back to one chapter.
     await program.click(await program.findByText('[role=tab]', 'Outline'));
     await waitFor(
-      () => program.run<boolean>('return document.querySelectorAll("tbody tr").length > 1000'),
+      // Its rows near the screen, of a table that tells it has them all.
+      () =>
+        program.run<boolean>(
+          'return document.querySelector("table")?.getAttribute("aria-rowcount") > 1000 && document.querySelectorAll("tbody tr[aria-rowindex]").length > 10',
+        ),
       'outline',
       120_000,
     );
