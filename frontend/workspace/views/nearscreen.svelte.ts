@@ -1,6 +1,7 @@
-// A long list that builds only its rows near the screen, and the row with the focus with one row
-// either side, so that Tab and Shift+Tab go on to the next row as if every row were there. Each row
-// keeps the height it was last seen at; a row not seen yet counts as the average of those seen.
+// A long list that builds only its rows near the screen, and the row with the focus (and any the
+// caller pins) with one row either side, so that Tab and Shift+Tab go on to the next row as if every
+// row were there. Each row keeps the height it was last seen at; a row not seen yet counts as the
+// average of those seen.
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 import { placeRows, type Placed } from './placement';
@@ -9,8 +10,16 @@ import { placeRows, type Placed } from './placement';
 const reach = 1;
 const firstGuess = 60;
 
-/** Follow the list's rows near the screen: `placed` says what to build, the attachments where it lies. */
-export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, least: number) {
+/**
+ * Follow the list's rows near the screen: `placed` says what to build, the attachments where it lies.
+ * The rows whose keys `pins` gives are built wherever they are.
+ */
+export function nearScreen<T>(
+  items: () => T[],
+  keyOf: (item: T) => string,
+  least: number,
+  pins: () => (string | null)[] = () => [],
+) {
   let band = $state.raw({ from: 0, to: 0 });
   let focused: string | null = $state(null);
   // Bumped when a row's height changes, so that the blanks follow.
@@ -29,12 +38,14 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
       if (height !== undefined) [sum, known] = [sum + height, known + 1];
     }
     const guess = known ? sum / known : firstGuess;
-    const pinned = focused === null ? -1 : all.findIndex((item) => keyOf(item) === focused);
+    const keys = new Set([focused, ...pins()]);
+    const pinned: number[] = [];
+    all.forEach((item, index) => keys.has(keyOf(item)) && pinned.push(index));
     return placeRows(
       all.map((item) => heights.get(keyOf(item)) ?? guess),
       band,
       least,
-      pinned < 0 ? null : pinned,
+      pinned,
     );
   });
 
@@ -65,7 +76,11 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
         void tick().then(() => {
           if (scroller) scroller.scrollTop = scroller.scrollHeight;
         });
-      const top = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+      // The list may be its own scroller.
+      const top =
+        list === scroller
+          ? -scroller.scrollTop
+          : list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
       const screen = scroller.clientHeight;
       const next = { from: -top - reach * screen, to: -top + (1 + reach) * screen };
       if (next.from !== band.from || next.to !== band.to) band = next;
@@ -89,10 +104,12 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
     scroller: ((element) => {
       scroller = element;
       element.addEventListener('scroll', follow, { passive: true });
-      window.addEventListener('resize', follow);
+      // Its size, not the window's: a pane that was set aside and shows again needs its rows too.
+      const resized = new ResizeObserver(follow);
+      resized.observe(element);
       return () => {
         element.removeEventListener('scroll', follow);
-        window.removeEventListener('resize', follow);
+        resized.disconnect();
         cancelAnimationFrame(frame);
         frame = 0;
         scroller = undefined;
