@@ -4,7 +4,10 @@
 // average of those seen.
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
-import { placeRows, type Placed } from './placement';
+import { placeRows } from './placement';
+
+/** A row to build, with the item it stands for, or a blank of a height for the rows between. */
+export type NearRow<T> = { index: number; item: T } | { gap: number; before: number };
 
 /** How far beyond the screen, in screens, rows are built. */
 const reach = 1;
@@ -28,7 +31,9 @@ export function nearScreen<T>(
   let scroller: HTMLElement | undefined;
   let list: HTMLElement | undefined;
 
-  const placed = $derived.by((): Placed[] => {
+  // Each row holds its item as the list was when placed: a row's handler that changes the list
+  // still reads its own item, not the one that moved into its place.
+  const placed = $derived.by((): NearRow<T>[] => {
     void seen;
     const all = items();
     let sum = 0;
@@ -46,7 +51,7 @@ export function nearScreen<T>(
       band,
       least,
       pinned,
-    );
+    ).map((entry) => ('gap' in entry ? entry : { index: entry.index, item: all[entry.index] }));
   });
 
   function measure(): void {
@@ -97,8 +102,8 @@ export function nearScreen<T>(
       return placed;
     },
     /** Give the item a placed row stands for. */
-    item(entry: { index: number }): T {
-      return items()[entry.index];
+    item(entry: { item: T }): T {
+      return entry.item;
     },
     /** Attach to the element that scrolls the list. */
     scroller: ((element) => {
@@ -119,12 +124,14 @@ export function nearScreen<T>(
     list: ((element) => {
       list = element;
       follow();
+      // Noted after the event: a row moved or taken out while the list updates loses the focus then,
+      // and the list's state may not change in the middle of its own update.
       const focusIn = (event: FocusEvent) => {
-        const row = (event.target as HTMLElement).closest<HTMLElement>('[data-near-key]');
-        focused = row?.dataset.nearKey ?? null;
+        const key = (event.target as HTMLElement).closest<HTMLElement>('[data-near-key]')?.dataset.nearKey;
+        queueMicrotask(() => (focused = key ?? null));
       };
       const focusOut = (event: FocusEvent) => {
-        if (!element.contains(event.relatedTarget as Node | null)) focused = null;
+        if (!element.contains(event.relatedTarget as Node | null)) queueMicrotask(() => (focused = null));
       };
       element.addEventListener('focusin', focusIn);
       element.addEventListener('focusout', focusOut);
