@@ -101,10 +101,6 @@ export function nearScreen<T>(
     get placed() {
       return placed;
     },
-    /** Give the item a placed row stands for. */
-    item(entry: { item: T }): T {
-      return entry.item;
-    },
     /** Attach to the element that scrolls the list. */
     scroller: ((element) => {
       scroller = element;
