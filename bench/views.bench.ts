@@ -63,7 +63,6 @@ function renderFolder(
       (await reach(small)).click();
       await settle();
       const target = await reach(folder);
-      await settle();
       const start = performance.now();
       target.click();
       await settle();
