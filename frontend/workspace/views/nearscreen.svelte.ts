@@ -4,6 +4,7 @@
 // average of those seen.
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
+import { afterNextPaint } from '../paint';
 import { placeRows } from './placement';
 
 /** A row to build, with the item it stands for, or a blank of a height for the rows between. */
@@ -66,10 +67,17 @@ export function nearScreen<T>(
     if (changed) seen++;
   }
 
-  // Once a frame at most: the rows just built are measured and the band follows the scroll.
+  // Once a frame at most: the rows just built are measured and the band follows the scroll. Not
+  // before the list's first frame is painted: measuring lays out the whole page, and the rows from the
+  // top fill the first screen anyway.
   let frame = 0;
+  let painted = false;
+  afterNextPaint(() => {
+    painted = true;
+    follow();
+  });
   function follow(): void {
-    if (frame) return;
+    if (frame || !painted) return;
     frame = requestAnimationFrame(() => {
       frame = 0;
       if (!scroller || !list) return;
