@@ -50,11 +50,21 @@ function renderFolder(
   return page.evaluate(
     async ({ small, folder, rows, expected }) => {
       const settle = () => new Promise((done) => setTimeout(done));
-      const row = (id: string) => document.querySelector<HTMLElement>(`[data-binder-row="${id}"]`)!;
-      row(small).click();
+      const row = (id: string) => document.querySelector<HTMLElement>(`[data-binder-row="${id}"]`);
+      // The Binder builds only its rows near the screen: scrolled on, a screen at a time, to the row.
+      const reach = async (id: string) => {
+        const tree = document.querySelector<HTMLElement>('[role="tree"]')!;
+        for (let top = 0; !row(id) && top < tree.scrollHeight; top += tree.clientHeight) {
+          tree.scrollTop = top;
+          await new Promise((frame) => requestAnimationFrame(() => setTimeout(frame)));
+        }
+        return row(id)!;
+      };
+      (await reach(small)).click();
       await settle();
+      const target = await reach(folder);
       const start = performance.now();
-      row(folder).click();
+      target.click();
       await settle();
       void document.body.offsetHeight;
       const first = performance.now() - start;

@@ -145,9 +145,24 @@ export class Program {
     await waitFor(async () => (await this.saveState()) === 'Saved', '"Saved"');
   }
 
-  /** The title of the Binder row with this title, waiting for it to appear. */
+  /**
+   * The title of the Binder row with this title, waiting for it to appear. The Binder builds only its
+   * rows near the screen, so until then it is scrolled on a screen at a time, as a writer looks for it.
+   */
   findRow(title: string): Promise<ElementRef> {
-    return this.findByText('[data-binder-row] > .title', title);
+    return waitFor(
+      () =>
+        this.run<ElementRef | null>(
+          `const found = [...document.querySelectorAll('[data-binder-row] > .title')]
+            .find((e) => e.textContent.trim() === arguments[0] && e.checkVisibility());
+          const tree = document.querySelector('[role="tree"]');
+          if (!found && tree)
+            tree.scrollTop = tree.scrollTop + tree.clientHeight >= tree.scrollHeight - 1 ? 0 : tree.scrollTop + tree.clientHeight;
+          return found ?? null;`,
+          title,
+        ),
+      `the Binder row “${title}”`,
+    );
   }
 
   /** Click the Binder row with this title. */

@@ -6,7 +6,14 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { type PageSession, useSite } from './harness';
-import { backupText, chooseBackupInMenu, openProjectPage, projectOf, selectInBinder } from './steps';
+import {
+  backupText,
+  binderRow,
+  chooseBackupInMenu,
+  openProjectPage,
+  projectOf,
+  selectInBinder,
+} from './steps';
 import { text } from '../unit/fixtures';
 
 const site = useSite();
@@ -193,7 +200,7 @@ describe('a backup from outside', () => {
     const page = await openOwnProject();
     await chooseBackupInMenu(page, onDisk('long.json', file));
     await page.locator('.toast', { hasText: 'Project opened from backup' }).waitFor({ timeout: 30_000 });
-    expect(await page.locator('[data-binder-row]').count()).toBeGreaterThan(1600);
+    expect(await binderRow(page, 'Scene 1').getAttribute('aria-setsize')).toBe('1600');
     // Browser storage holds far less than this: the save fails and says so, the project stays open.
     await expect
       .poll(() => page.getByRole('alert').textContent())

@@ -1,11 +1,18 @@
-// Long stacks and boards are built in slices after their first screen, and a long outline builds
-// only its rows near the screen: every row ends up in the page (or is told by its place) in order,
+// Long stacks and boards are built in slices after their first screen, and a long outline and the
+// Binder build only their rows near the screen: every row ends up in the page (or is told by its place) in order,
 // the last one works like the first, and leaving early loses nothing.
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
 import { type PageSession, useSite } from './harness';
-import { openProjectPage, projectOf, selectInBinder, type Outline } from './steps';
+import {
+  binderChildTitles,
+  binderRow,
+  openProjectPage,
+  projectOf,
+  selectInBinder,
+  type Outline,
+} from './steps';
 
 const site = useSite();
 let session: PageSession | undefined;
@@ -181,5 +188,88 @@ describe('a long outline and board', () => {
       .toBe('New scene');
     expect(await page.locator('li.card').count()).toBe(151);
     expect(await page.locator('li.card').last().locator('input.ct').inputValue()).toBe('New scene');
+  });
+});
+
+describe('a long Binder', () => {
+  /** The focused element's Binder row: its title and what it tells of its place. */
+  const focusedRow = (page: Page) =>
+    page.evaluate(() => {
+      const row = document.activeElement as HTMLElement;
+      const tree = row.closest('[role="tree"]')!.getBoundingClientRect();
+      const box = row.getBoundingClientRect();
+      return {
+        title: row.querySelector(':scope > .title')?.textContent,
+        place: ['aria-level', 'aria-posinset', 'aria-setsize', 'aria-selected'].map((name) =>
+          row.getAttribute(name),
+        ),
+        inView: box.top >= tree.top && box.bottom <= tree.bottom,
+      };
+    });
+  const builtRows = (page: Page) => page.locator('[data-binder-row]').count();
+
+  it('takes the keyboard through rows it had not built, each focused, in view and told by its place', async () => {
+    const page = await open('Lone');
+    await selectInBinder(page, 'Lone');
+    expect(await builtRows(page)).toBeLessThan(100);
+    // Lone, Long, then Scene 1 to 150.
+    for (let i = 0; i < 151; i++) await page.keyboard.press('ArrowDown');
+    expect(await focusedRow(page)).toEqual({
+      title: 'Scene 150',
+      place: ['3', '150', '150', 'true'],
+      inView: true,
+    });
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedRow(page)).toEqual({
+      title: 'Research',
+      place: ['1', '2', '3', 'true'],
+      inView: true,
+    });
+    await page.keyboard.press('ArrowUp');
+    // The parent lies 150 rows up, far past what is built.
+    await page.keyboard.press('ArrowLeft');
+    expect(await focusedRow(page)).toEqual({ title: 'Long', place: ['2', '2', '2', 'true'], inView: true });
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedRow(page)).toEqual({
+      title: 'Research',
+      place: ['1', '2', '3', 'true'],
+      inView: true,
+    });
+    expect(await builtRows(page)).toBeLessThan(100);
+    expect(errors).toEqual([]);
+  });
+
+  it('builds the row of a far item chosen in "Go to anything"', async () => {
+    const page = await open('Lone');
+    expect(await binderRow(page, 'Scene 140').count()).toBe(0);
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('Scene 140');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => binderRow(page, 'Scene 140').getAttribute('aria-selected')).toBe('true');
+    expect(await binderRow(page, 'Scene 140').getAttribute('aria-posinset')).toBe('140');
+  });
+
+  it('drops a row inside one built by scrolling the tree during the drag', async () => {
+    const page = await open('Lone');
+    const box = (await binderRow(page, 'Lone').boundingBox())!;
+    await page.mouse.move(box.x + 40, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 40, box.y + box.height / 2 + 40, { steps: 4 });
+    await page.evaluate(() => {
+      const tree = document.querySelector('[role="tree"]')!;
+      tree.scrollTop = tree.scrollHeight;
+    });
+    const target = binderRow(page, 'Scene 140');
+    await expect.poll(() => target.count()).toBe(1);
+    const over = (await target.boundingBox())!;
+    // Steps short enough that the last ones stay on the row: a drag-over comes with a move within it.
+    await page.mouse.move(over.x + 40, over.y + over.height / 2, { steps: 16 });
+    expect(await page.locator('.drop-inside > .title').textContent()).toBe('Scene 140');
+    await page.mouse.up();
+    await expect.poll(() => binderChildTitles(page, 'Scene 140')).toEqual(['Lone']);
+    expect(await binderRow(page, 'Lone').getAttribute('aria-level')).toBe('4');
+    await expect.poll(() => page.locator('[class*="drop-"], .dragging').count()).toBe(0);
+    expect(errors).toEqual([]);
   });
 });

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { openPage, useSite } from './harness';
-import { backupText, binderRow, keepTheSample, openBackup, selectInBinder, workspaceReady } from './steps';
+import {
+  backupText,
+  binderChildTitles,
+  binderRow,
+  keepTheSample,
+  openBackup,
+  selectInBinder,
+  workspaceReady,
+} from './steps';
 import { folder, text } from '../unit/fixtures';
 
 const site = useSite();
@@ -23,15 +31,6 @@ const novel = backupText(
 /** The titles of the Binder rows, top to bottom, as the page shows them. */
 function rowTitles(page: Page): Promise<string[]> {
   return page.locator('[data-binder-row] > .title').allTextContents();
-}
-
-/** The titles of a row's children, one level below it. */
-function childTitles(page: Page, title: string): Promise<string[]> {
-  return page
-    .locator('li[role="none"]', { has: binderRow(page, title) })
-    .last()
-    .locator('> ul > li > [data-binder-row] > .title')
-    .allTextContents();
 }
 
 /** Move the pointer, in steps as a hand would, to the middle of a Binder row. */
@@ -80,15 +79,15 @@ describe('the writer\u2019s own project', () => {
     await field.press('Enter');
     await page.locator('.save', { hasText: 'Saving' }).waitFor();
     await page.locator('.save', { hasText: 'Saved' }).waitFor();
-    expect(await childTitles(page, 'Act One')).toEqual(['Arrival', 'Departure', 'Storm']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Arrival', 'Departure', 'Storm']);
 
     // Drag it into the empty folder, then reorder within Act One.
     await binderRow(page, 'Storm').dragTo(binderRow(page, 'Act Two'));
-    expect(await childTitles(page, 'Act Two')).toEqual(['Storm']);
+    expect(await binderChildTitles(page, 'Act Two')).toEqual(['Storm']);
     await binderRow(page, 'Departure').dragTo(binderRow(page, 'Arrival'), {
       targetPosition: { x: 60, y: 3 },
     });
-    expect(await childTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
     // Over its own subtree a folder shows no hint; over another folder, a ring; let go elsewhere, nothing moves.
     await pointAt(page, 'Act One');
     await page.mouse.down();
@@ -99,17 +98,17 @@ describe('the writer\u2019s own project', () => {
     await page.mouse.move(640, 500, { steps: 4 });
     await page.mouse.up();
     expect(await page.locator('[class*="drop-"], .dragging').count()).toBe(0);
-    expect(await childTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
 
     // Trash with the key, restore through the menu to where it came from.
     await selectInBinder(page, 'Arrival');
     await page.keyboard.press('Delete');
     await page.locator('.toast', { hasText: 'Moved to Trash' }).waitFor();
-    expect(await childTitles(page, 'Trash')).toEqual(['Arrival']);
+    expect(await binderChildTitles(page, 'Trash')).toEqual(['Arrival']);
     expect(await binderRow(page, 'Trash').locator('.count').textContent()).toBe('1');
     await binderRow(page, 'Arrival').getByRole('button', { name: 'Actions for Arrival' }).click();
     await page.getByRole('menuitem', { name: 'Restore' }).click();
-    expect(await childTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Departure', 'Arrival']);
 
     // Trash a folder with its document, then empty the Trash for good.
     await binderRow(page, 'Act Two').getByRole('button', { name: 'Actions for Act Two' }).click();
@@ -156,7 +155,7 @@ describe('the writer\u2019s own project', () => {
     await page.getByRole('menuitem', { name: 'Move out a level' }).click();
     expect(await page.locator('.menu').count()).toBe(1);
     await page.getByRole('menuitem', { name: 'Move into the item above' }).click();
-    expect(await childTitles(page, 'Act One')).toEqual(['Arrival', 'Departure']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Arrival', 'Departure']);
     expect(await page.locator('.menu').count()).toBe(1);
     await page.locator('main').click();
     expect(await page.locator('.menu').count()).toBe(0);
@@ -178,7 +177,7 @@ describe('the writer\u2019s own project', () => {
     await page.keyboard.type('Storm');
     await page.keyboard.press('Enter');
     expect(await search.inputValue()).toBe('');
-    expect(await childTitles(page, 'Act One')).toEqual(['Arrival', 'Departure', 'Storm']);
+    expect(await binderChildTitles(page, 'Act One')).toEqual(['Arrival', 'Departure', 'Storm']);
     await context.close();
   });
 });

@@ -123,6 +123,22 @@ export function binderRow(page: Page, title: string): Locator {
   return page.locator(`[data-binder-row]:has(> .title:text-is(${JSON.stringify(title)}))`);
 }
 
+/** The titles of the Binder rows one level below the row with this title, in order. */
+export function binderChildTitles(page: Page, title: string): Promise<string[]> {
+  return page.evaluate((parent) => {
+    const rows = [...document.querySelectorAll<HTMLElement>('[data-binder-row]')];
+    const titleOf = (row: HTMLElement) => row.querySelector(':scope > .title')?.textContent ?? '';
+    const level = (row: HTMLElement) => Number(row.getAttribute('aria-level'));
+    const at = rows.findIndex((row) => titleOf(row) === parent);
+    const below: string[] = [];
+    for (const row of rows.slice(at + 1)) {
+      if (level(row) <= level(rows[at])) break;
+      if (level(row) === level(rows[at]) + 1) below.push(titleOf(row));
+    }
+    return below;
+  }, title);
+}
+
 /** Select a node by clicking its row in the Binder. */
 export async function selectInBinder(page: Page, title: string): Promise<void> {
   await binderRow(page, title).click();

@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core';
 import { projectKey, storageKeyPrefix } from '../../frontend/core/storage/backend';
 import type { ProjectMeta } from '../../frontend/core/types';
 import { type PageSession, useSite } from './harness';
-import { openProjectPage, projectOf } from './steps';
+import { binderChildTitles, openProjectPage, projectOf } from './steps';
 
 const site = useSite();
 let session: PageSession | undefined;
@@ -31,14 +31,6 @@ async function open(selected: string): Promise<Page> {
 const binderRow = (page: Page, title: string) =>
   page.locator('[data-binder-row]').filter({ has: page.locator('.title').getByText(title, { exact: true }) });
 
-/** The titles of the Binder rows directly under the Chapter folder, in order. */
-const chapterInBinder = (page: Page) =>
-  page
-    .locator('[data-binder-row]')
-    .filter({ hasText: 'Chapter' })
-    .locator('+ ul [data-binder-row] > .title')
-    .allTextContents();
-
 const cardTitles = (page: Page) =>
   page
     .locator('li.card input.ct')
@@ -60,7 +52,7 @@ describe('Cards view', () => {
     expect(await cardTitles(page)).toEqual(['Market', 'Arrival', 'Departure']);
     await page.getByRole('button', { name: 'Move Departure earlier' }).click();
     expect(await cardTitles(page)).toEqual(['Market', 'Departure', 'Arrival']);
-    expect(await chapterInBinder(page)).toEqual(['Market', 'Departure', 'Arrival']);
+    expect(await binderChildTitles(page, 'Chapter')).toEqual(['Market', 'Departure', 'Arrival']);
 
     const card = (title: string) => page.locator(`li.card[data-card="${ids[title]}"]`);
     const box = (await card('Market').boundingBox())!;
@@ -70,7 +62,7 @@ describe('Cards view', () => {
       targetPosition: { x: box.width - 20, y: box.height - 20 },
     });
     expect(await cardTitles(page)).toEqual(['Market', 'Departure', 'Arrival']);
-    expect(await chapterInBinder(page)).toEqual(['Market', 'Departure', 'Arrival']);
+    expect(await binderChildTitles(page, 'Chapter')).toEqual(['Market', 'Departure', 'Arrival']);
     expect(await page.locator('li.card.over, li.card.dragging').count()).toBe(0);
   });
 

@@ -1,7 +1,6 @@
 // The Binder's own interface state: expand state, dragging, drop hints, the open action menu, narrow mode.
-import { createContext, getContext, setContext } from 'svelte';
+import { createContext } from 'svelte';
 import { childrenOf, parentOf, rootParent } from '../../core/tree';
-import { afterNextPaint } from '../paint';
 import type { ProjectMeta } from '../../core/types';
 
 export type DropPosition = 'before' | 'after' | 'inside';
@@ -65,29 +64,39 @@ export function followedRow(named: () => string | null): (id: string) => boolean
   return (id) => flags[id] === true;
 }
 
-// As the pane builds its tree, the rows past its first screen wait until that screen is painted, so
-// that a long project shows at once; then they all follow in one go.
-const firstScreenRows = 60;
-const firstScreenKey = Symbol('first screen');
-
-interface FirstScreen {
-  made: number;
-  waiting: { rows: boolean };
+/** One row as the tree shows it, with its place among its siblings. */
+export interface BinderRow {
+  id: string;
+  depth: number;
+  setsize: number;
+  posinset: number;
 }
 
-/** Hold the rows of the tree this component builds past its first screen until that screen is painted. */
-export function holdRowsPastFirstScreen(): void {
-  const waiting = $state({ rows: true });
-  setContext<FirstScreen>(firstScreenKey, { made: 0, waiting });
-  afterNextPaint(() => (waiting.rows = false));
+/** List the rows the tree shows, top to bottom: each row, then its children's rows while it is expanded. */
+export function visibleRows(meta: ProjectMeta): BinderRow[] {
+  const rows: BinderRow[] = [];
+  const add = (ids: string[], depth: number) => {
+    const shown = ids.filter((id) => meta.nodes[id]);
+    shown.forEach((id, index) => {
+      rows.push({ id, depth, setsize: shown.length, posinset: index + 1 });
+      const children = meta.nodes[id].children;
+      if (children.length > 0 && isExpanded(id, depth)) add(children, depth + 1);
+    });
+  };
+  add(meta.top, 0);
+  return rows;
 }
 
-/** Count a row being made, and give what tells whether it shows now. */
-export function rowShows(): () => boolean {
-  const screen = getContext<FirstScreen | undefined>(firstScreenKey);
-  if (!screen || !screen.waiting.rows || screen.made++ < firstScreenRows) return () => true;
-  return () => !screen.waiting.rows;
+/** Moving between the tree's rows, built or not. */
+export interface RowMoves {
+  /** Give the row so many rows below (or, negative, above) this one, if there is one. */
+  step: (id: string, by: number) => string | undefined;
+  /** Select the row's node and give its row the focus, building it first when it is off the screen. */
+  moveTo: (id: string | undefined) => void;
 }
+
+/** Hand the rows the tree's moves. */
+export const [rowMoves, setRowMoves] = createContext<RowMoves>();
 
 /** Tell whether a row shows its children: its explicit state, else open for the two upper levels. */
 export function isExpanded(id: string, depth: number): boolean {

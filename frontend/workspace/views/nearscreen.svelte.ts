@@ -1,16 +1,29 @@
-// A long list that builds only its rows near the screen, and the row with the focus with one row
-// either side, so that Tab and Shift+Tab go on to the next row as if every row were there. Each row
-// keeps the height it was last seen at; a row not seen yet counts as the average of those seen.
+// A long list that builds only its rows near the screen, and the row with the focus (and any the
+// caller pins) with one row either side, so that Tab and Shift+Tab go on to the next row as if every
+// row were there. Each row keeps the height it was last seen at; a row not seen yet counts as the
+// average of those seen.
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
-import { placeRows, type Placed } from './placement';
+import { afterNextPaint } from '../paint';
+import { placeRows } from './placement';
+
+/** A row to build, with the item it stands for, or a blank of a height for the rows between. */
+export type NearRow<T> = { index: number; item: T } | { gap: number; before: number };
 
 /** How far beyond the screen, in screens, rows are built. */
 const reach = 1;
 const firstGuess = 60;
 
-/** Follow the list's rows near the screen: `placed` says what to build, the attachments where it lies. */
-export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, least: number) {
+/**
+ * Follow the list's rows near the screen: `placed` says what to build, the attachments where it lies.
+ * The rows whose keys `pins` gives are built wherever they are.
+ */
+export function nearScreen<T>(
+  items: () => T[],
+  keyOf: (item: T) => string,
+  least: number,
+  pins: () => (string | null)[] = () => [],
+) {
   let band = $state.raw({ from: 0, to: 0 });
   let focused: string | null = $state(null);
   // Bumped when a row's height changes, so that the blanks follow.
@@ -19,7 +32,9 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
   let scroller: HTMLElement | undefined;
   let list: HTMLElement | undefined;
 
-  const placed = $derived.by((): Placed[] => {
+  // Each row holds its item as the list was when placed: a row's handler that changes the list
+  // still reads its own item, not the one that moved into its place.
+  const placed = $derived.by((): NearRow<T>[] => {
     void seen;
     const all = items();
     let sum = 0;
@@ -29,13 +44,15 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
       if (height !== undefined) [sum, known] = [sum + height, known + 1];
     }
     const guess = known ? sum / known : firstGuess;
-    const pinned = focused === null ? -1 : all.findIndex((item) => keyOf(item) === focused);
+    const keys = new Set([focused, ...pins()]);
+    const pinned: number[] = [];
+    all.forEach((item, index) => keys.has(keyOf(item)) && pinned.push(index));
     return placeRows(
       all.map((item) => heights.get(keyOf(item)) ?? guess),
       band,
       least,
-      pinned < 0 ? null : pinned,
-    );
+      pinned,
+    ).map((entry) => ('gap' in entry ? entry : { index: entry.index, item: all[entry.index] }));
   });
 
   function measure(): void {
@@ -50,10 +67,17 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
     if (changed) seen++;
   }
 
-  // Once a frame at most: the rows just built are measured and the band follows the scroll.
+  // Once a frame at most: the rows just built are measured and the band follows the scroll. Not
+  // before the list's first frame is painted: measuring lays out the whole page, and the rows from the
+  // top fill the first screen anyway.
   let frame = 0;
+  let painted = false;
+  afterNextPaint(() => {
+    painted = true;
+    follow();
+  });
   function follow(): void {
-    if (frame) return;
+    if (frame || !painted) return;
     frame = requestAnimationFrame(() => {
       frame = 0;
       if (!scroller || !list) return;
@@ -65,7 +89,11 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
         void tick().then(() => {
           if (scroller) scroller.scrollTop = scroller.scrollHeight;
         });
-      const top = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+      // The list may be its own scroller.
+      const top =
+        list === scroller
+          ? -scroller.scrollTop
+          : list.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
       const screen = scroller.clientHeight;
       const next = { from: -top - reach * screen, to: -top + (1 + reach) * screen };
       if (next.from !== band.from || next.to !== band.to) band = next;
@@ -81,18 +109,16 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
     get placed() {
       return placed;
     },
-    /** Give the item a placed row stands for. */
-    item(entry: { index: number }): T {
-      return items()[entry.index];
-    },
     /** Attach to the element that scrolls the list. */
     scroller: ((element) => {
       scroller = element;
       element.addEventListener('scroll', follow, { passive: true });
-      window.addEventListener('resize', follow);
+      // Its size, not the window's: a pane that was set aside and shows again needs its rows too.
+      const resized = new ResizeObserver(follow);
+      resized.observe(element);
       return () => {
         element.removeEventListener('scroll', follow);
-        window.removeEventListener('resize', follow);
+        resized.disconnect();
         cancelAnimationFrame(frame);
         frame = 0;
         scroller = undefined;
@@ -102,12 +128,14 @@ export function nearScreen<T>(items: () => T[], keyOf: (item: T) => string, leas
     list: ((element) => {
       list = element;
       follow();
+      // Noted after the event: a row moved or taken out while the list updates loses the focus then,
+      // and the list's state may not change in the middle of its own update.
       const focusIn = (event: FocusEvent) => {
-        const row = (event.target as HTMLElement).closest<HTMLElement>('[data-near-key]');
-        focused = row?.dataset.nearKey ?? null;
+        const key = (event.target as HTMLElement).closest<HTMLElement>('[data-near-key]')?.dataset.nearKey;
+        queueMicrotask(() => (focused = key ?? null));
       };
       const focusOut = (event: FocusEvent) => {
-        if (!element.contains(event.relatedTarget as Node | null)) focused = null;
+        if (!element.contains(event.relatedTarget as Node | null)) queueMicrotask(() => (focused = null));
       };
       element.addEventListener('focusin', focusIn);
       element.addEventListener('focusout', focusOut);

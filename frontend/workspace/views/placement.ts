@@ -1,4 +1,4 @@
-// Which rows of a long list to build: those near the screen and those around the focus. The others
+// Which rows of a long list to build: those near the screen and those pinned, such as the focus. The others
 // stand as blanks of their height, so that the list scrolls as if every row were there.
 
 /** What a list puts in the page: a row by its index, or a blank of a height for the rows it stands for. */
@@ -12,9 +12,9 @@ export interface Band {
 
 /**
  * Place the rows of the given heights: those that reach into the band (at least `least` of them
- * from the first), and the pinned one with a row either side, the rest as blanks between.
+ * from the first), and each pinned one with a row either side, the rest as blanks between.
  */
-export function placeRows(heights: number[], band: Band, least: number, pinned: number | null): Placed[] {
+export function placeRows(heights: number[], band: Band, least: number, pinned: number[]): Placed[] {
   const count = heights.length;
   let first = 0;
   let top = 0;
@@ -24,9 +24,8 @@ export function placeRows(heights: number[], band: Band, least: number, pinned: 
   first = Math.max(0, Math.min(first, end - least));
   const shown = new Set<number>();
   for (let index = first; index < end; index++) shown.add(index);
-  if (pinned !== null && pinned < count)
-    for (let index = Math.max(0, pinned - 1); index <= Math.min(count - 1, pinned + 1); index++)
-      shown.add(index);
+  for (const pin of pinned)
+    for (let index = Math.max(0, pin - 1); index <= Math.min(count - 1, pin + 1); index++) shown.add(index);
 
   const placed: Placed[] = [];
   let gap = 0;

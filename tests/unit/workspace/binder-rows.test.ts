@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { flushSync } from 'svelte';
-import { createNode } from '../../../frontend/core/nodeops';
+import { createNode, selectNode } from '../../../frontend/core/nodeops';
 import { store } from '../../../frontend/core/store.svelte';
 import BinderPane from '../../../frontend/workspace/binder/BinderPane.svelte';
 import { binderUi, dropPositionAt, dropTarget } from '../../../frontend/workspace/binder/binderUi.svelte';
@@ -266,24 +266,46 @@ describe('drop positions', () => {
 });
 
 describe('a long tree', () => {
-  it('shows the rows of its first screen at once and every other row, in order, once that screen is painted', async () => {
-    const scenes = Array.from({ length: 120 }, (_, k) => text(`Scene ${k + 1}`));
-    built = buildProject({ manuscript: [folder('Chapter', {}, scenes)] });
-    openBuilt(built, 'Scene 1');
+  beforeEach(() => {
+    const chapter = (c: number) =>
+      folder(
+        `Chapter ${c}`,
+        {},
+        Array.from({ length: 50 }, (_, k) => text(`Scene ${c}.${k + 1}`)),
+      );
+    built = buildProject({ manuscript: [chapter(1), chapter(2), chapter(3)] });
+    openBuilt(built, 'Scene 1.1');
     pane = show(BinderPane, {});
-    const first = titles();
-    expect(first.length).toBeGreaterThanOrEqual(30);
-    expect(first.length).toBeLessThan(123);
-    expect(first.slice(0, 3)).toEqual(['Manuscript', 'Chapter', 'Scene 1']);
+  });
 
-    await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted)));
+  const place = (title: string) =>
+    ['aria-level', 'aria-posinset', 'aria-setsize'].map((name) => row(title).getAttribute(name));
+  const isBuilt = (title: string) => pane.querySelector(`[data-binder-row="${built.id(title)}"]`) !== null;
+
+  it('builds the rows from the top, each telling its level and place among its siblings', () => {
+    const first = titles();
+    expect(first.slice(0, 3)).toEqual(['Manuscript', 'Chapter 1', 'Scene 1.1']);
+    expect(first.length).toBeLessThan(100);
+    expect(place('Manuscript')).toEqual(['1', '1', '3']);
+    expect(place('Chapter 1')).toEqual(['2', '1', '3']);
+    expect(place('Scene 1.7')).toEqual(['3', '7', '50']);
+    expect(isBuilt('Scene 3.50')).toBe(false);
+  });
+
+  it('builds a far row selected from elsewhere, and keys from it reach rows that were not built', () => {
+    selectNode(built.id('Scene 3.50'));
     flushSync();
-    expect(titles()).toEqual([
-      'Manuscript',
-      'Chapter',
-      ...scenes.map((scene) => scene.title),
-      'Research',
-      'Trash',
-    ]);
+    expect(place('Scene 3.50')).toEqual(['3', '50', '50']);
+    expect(row('Scene 3.50').tabIndex).toBe(0);
+    // With a row either side, so that the next key has its row.
+    expect(place('Research')).toEqual(['1', '2', '3']);
+    expect(isBuilt('Chapter 3')).toBe(false);
+
+    press(row('Scene 3.50'), 'ArrowLeft');
+    expect(store.selected).toBe(built.id('Chapter 3'));
+    expect(document.activeElement).toBe(row('Chapter 3'));
+    press(row('Chapter 3'), 'ArrowUp');
+    expect(document.activeElement).toBe(row('Scene 2.50'));
+    expect(place('Scene 2.50')).toEqual(['3', '50', '50']);
   });
 });

@@ -18,6 +18,13 @@ globalThis.IntersectionObserver ??= class {
   disconnect() {}
 } as never;
 
+// Nor does it resize anything.
+globalThis.ResizeObserver ??= class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+} as never;
+
 afterEach(() => {
   for (const component of mounted) unmount(component);
   mounted = [];
