@@ -1,8 +1,17 @@
 // The program killed at random moments while it writes a large backup over the writer's project:
 // every start after it opens either the earlier project or the new one, whole, and says "Saved".
-import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync,
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  watch,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { BinderNode, Contents, ProjectMeta } from '../../frontend/core/types';
@@ -107,13 +116,26 @@ it('opens the kept copy of the earlier project again with "Open a backup"', asyn
   }
 });
 
-/** Wait for a file to appear, looking often: it lives only while the files are moved into place. */
+/** Wait for a file to be created, as the kernel reports it: it lives only for the moment the files are moved
+ * into place, too short for looking at the folder to be sure to see it. */
 async function waitForFile(program: Program, path: string): Promise<void> {
-  for (const until = Date.now() + 60_000; !existsSync(path); await sleep(2))
-    if (Date.now() > until)
-      throw new Error(
-        `no ${path}: the header says ${await program.saveState()}, ${await program.text('.toast')}`,
-      );
+  const watcher = watch(dirname(path));
+  let timer: NodeJS.Timeout | undefined;
+  try {
+    const created = new Promise<boolean>((resolve) => {
+      watcher.on('change', (_, name) => {
+        if (name === basename(path)) resolve(true);
+      });
+      timer = setTimeout(() => resolve(false), 60_000);
+    });
+    if (existsSync(path) || (await created)) return;
+    throw new Error(
+      `no ${path}: the header says ${await program.saveState()}, ${await program.text('.toast')}`,
+    );
+  } finally {
+    clearTimeout(timer);
+    watcher.close();
+  }
 }
 
 function random(seed: number): () => number {
