@@ -51,13 +51,16 @@ export function updateNode(id: string, fields: Partial<BinderNode>): void {
   saveMetaSoon();
 }
 
-/** Set the document's text, recount its words, and schedule its save with the outline. */
-export function setContent(id: string, html: string): void {
+/**
+ * Set the document's text, recount its words (or take the count of that text, when the caller
+ * already has it), and schedule its save with the outline.
+ */
+export function setContent(id: string, html: string, words?: number): void {
   if (store.contents[id] === html) return;
   store.contents[id] = html;
   const node = project().nodes[id];
   if (node) {
-    node.words = countWords(html);
+    node.words = words ?? countWords(html);
     node.modified = Date.now();
   }
   saveContentSoon(id);

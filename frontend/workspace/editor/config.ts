@@ -18,6 +18,7 @@ import Text from '@tiptap/extension-text';
 import Typography from '@tiptap/extension-typography';
 import Underline from '@tiptap/extension-underline';
 import { Dropcursor, Gapcursor, TrailingNode, UndoRedo } from '@tiptap/extensions';
+import { countWords } from '../../core/model';
 import { glideTarget, glideTo, stopGlide } from './glide';
 
 /** Quiet time after the last change before the text goes to the store. */
@@ -63,27 +64,32 @@ export function editorExtensions(placeholder: string): Extensions {
   ];
 }
 
-// The HTML of each top-level block, by the block: ProseMirror keeps the blocks a change leaves
-// alone, so a long document's text is rebuilt from the few blocks that changed, not serialized whole.
-const blockHTML = new WeakMap<ProseMirrorNode, string>();
+// The HTML and word count of each top-level block, by the block: ProseMirror keeps the blocks a
+// change leaves alone, so a long document's text is rebuilt and recounted from the few blocks that
+// changed, not serialized and counted whole. Counting ends a word at every tag, and each block's HTML
+// begins and ends with one, so the counts of the blocks add up to the count of the whole text.
+const blockTexts = new WeakMap<ProseMirrorNode, { html: string; words: number }>();
 let inertDocument: Document | null = null;
 
-/** Give the editor's text in stored form: the empty string when nothing but empty blocks remain. */
-export function documentText(editor: Editor): string {
+/** Give the editor's text in stored form, the empty string when nothing but empty blocks remain, and its word count. */
+export function documentText(editor: Editor): { html: string; words: number } {
   // Scene breaks and line breaks are leaves, so `isEmpty` already counts them as content.
-  if (editor.isEmpty) return '';
+  if (editor.isEmpty) return { html: '', words: 0 };
   inertDocument ??= document.implementation.createHTMLDocument();
   const serializer = DOMSerializer.fromSchema(editor.schema);
   let html = '';
+  let words = 0;
   editor.state.doc.forEach((block) => {
-    let text = blockHTML.get(block);
+    let text = blockTexts.get(block);
     if (text === undefined) {
-      text = (serializer.serializeNode(block, { document: inertDocument! }) as Element).outerHTML;
-      blockHTML.set(block, text);
+      const markup = (serializer.serializeNode(block, { document: inertDocument! }) as Element).outerHTML;
+      text = { html: markup, words: countWords(markup) };
+      blockTexts.set(block, text);
     }
-    html += text;
+    html += text.html;
+    words += text.words;
   });
-  return html;
+  return { html, words };
 }
 
 /**

@@ -9,6 +9,7 @@ import {
   revealCaret,
   typewriterScroll,
 } from '../../../frontend/workspace/editor/config';
+import { countWords } from '../../../frontend/core/model';
 import { glideTarget } from '../../../frontend/workspace/editor/glide';
 import {
   bumpTick,
@@ -53,31 +54,60 @@ describe('stored text', () => {
     '<blockquote><p></p></blockquote>',
     '<ul><li><p></p></li></ul>',
     '<p></p><p></p>',
-  ])('stores %s as the empty string', (html) => expect(documentText(editorWith(html))).toBe(''));
+  ])('stores %s as the empty string', (html) =>
+    expect(documentText(editorWith(html))).toEqual({ html: '', words: 0 }),
+  );
 
   it('gives the same text as the whole document serialized, after changes here and there', () => {
     const editor = editorWith(
       '<h1>Title</h1><p>One <strong>bold <em>here</em></strong> and <u>under</u>.</p><blockquote><p>Said <s>so</s></p></blockquote>' +
         '<ul><li><p>a</p><ol start="3"><li><p>b<br>c</p></li></ol></li></ul><hr><p>&lt;tag&gt; &amp; "quotes"</p>',
     );
-    expect(documentText(editor)).toBe(editor.getHTML());
+    expect(documentText(editor).html).toBe(editor.getHTML());
     editor.commands.insertContent(' more');
     editor.commands.setTextSelection(3);
     editor.commands.splitBlock();
-    expect(documentText(editor)).toBe(editor.getHTML());
+    expect(documentText(editor).html).toBe(editor.getHTML());
     editor.commands.setTextSelection(editor.state.doc.content.size - 2);
     editor.commands.toggleBold();
     editor.commands.insertContent('end');
     editor.commands.undo();
-    expect(documentText(editor)).toBe(editor.getHTML());
+    expect(documentText(editor).html).toBe(editor.getHTML());
   });
 
   it.each(['<hr>', '<p><br></p>'])('keeps a document holding only %s as HTML', (html) => {
-    expect(documentText(editorWith(html))).not.toBe('');
+    expect(documentText(editorWith(html)).html).not.toBe('');
+  });
+
+  // Counted block by block, the words must still be those of the whole text, also once blocks are
+  // split inside a word, joined again, or restored by undo.
+  it.each([
+    '<p>One two</p><p>three</p>',
+    '<h1>Title</h1><blockquote><p>said <em>so</em>, well-known</p></blockquote><hr><p>after</p>',
+    '<ul><li><p>a b</p><ol><li><p>c<br>d</p></li></ol></li></ul><p>AT&amp;T &lt;tag&gt; don’t 1998</p>',
+    '<p>naïve <strong>bo</strong>ld</p><hr><hr><p>x</p>',
+  ])('counts the words of %s as the whole text does, through edits', (html) => {
+    const editor = editorWith(html);
+    const counted = () => {
+      const text = documentText(editor);
+      expect(text.words).toBe(countWords(text.html));
+      return text.words;
+    };
+    const before = counted();
+    editor.commands.setTextSelection(3);
+    editor.commands.splitBlock();
+    counted();
+    editor.commands.joinBackward();
+    expect(counted()).toBe(before);
+    editor.commands.setTextSelection(editor.state.doc.content.size - 1);
+    editor.commands.insertContent(' more words');
+    expect(counted()).toBe(before + 2);
+    editor.commands.undo();
+    expect(counted()).toBe(before);
   });
 
   it('writes blocks without line breaks between them', () => {
-    expect(documentText(editorWith('<p>One</p>\n<h1>Two</h1>'))).toBe('<p>One</p><h1>Two</h1>');
+    expect(documentText(editorWith('<p>One</p>\n<h1>Two</h1>')).html).toBe('<p>One</p><h1>Two</h1>');
   });
 });
 
