@@ -140,6 +140,7 @@ async function round(executable: string): Promise<void> {
       120_000,
     );
     await sleep(3000);
+    note(executable, 'web process memory (PSS) on the Outline after that (MiB)', webMemory(program));
     await program.clickRow('Stack');
     await program.click(await program.findByText('[role=tab]', 'Cards'));
     await waitFor(
@@ -147,6 +148,8 @@ async function round(executable: string): Promise<void> {
       'cards',
       120_000,
     );
+    await sleep(1000);
+    note(executable, 'web process memory (PSS) on the Cards of the 200 scenes (MiB)', webMemory(program));
     await program.click(await program.findByText('[role=tab]', 'Write'));
     await waitFor(
       () => program.run<boolean>('return document.querySelectorAll(".sec .prose").length === 200'),
@@ -154,6 +157,7 @@ async function round(executable: string): Promise<void> {
       120_000,
     );
     await sleep(1000);
+    note(executable, 'web process memory (PSS) on the 200-scene stack again (MiB)', webMemory(program));
     await chapter('Chapter 1', sectionsOf('Chapter 1'));
     await sleep(5000);
     note(executable, 'web process memory (PSS) back on one chapter (MiB)', webMemory(program));
