@@ -309,22 +309,22 @@ void rename_file(std::unique_ptr<Call> call, Host& host) {
   run_on_worker(std::move(call), {std::move(*from), std::move(*to)}, rename_on_worker);
 }
 
-void write_text_files(std::unique_ptr<Call> call, Host& host) {
+// Reads a list of {first, second} pairs and hands it to work that checks and goes through them.
+void run_pairs_on_worker(std::unique_ptr<Call> call, Host& host, const char* list_key, const char* first,
+                         const char* second, GTaskThreadFunc work) {
   g_autoptr(GError) error = nullptr;
   bool in_app_data = false;
-  auto files = read_pairs(*call, "files", "path", "data", in_app_data, &error);
-  if (!files) return call->reject(error->message);
-  run_on_worker(std::move(call), {.each = std::move(*files), .scope = &host.scope, .in_app_data = in_app_data},
-                write_all_on_worker);
+  auto pairs = read_pairs(*call, list_key, first, second, in_app_data, &error);
+  if (!pairs) return call->reject(error->message);
+  run_on_worker(std::move(call), {.each = std::move(*pairs), .scope = &host.scope, .in_app_data = in_app_data}, work);
+}
+
+void write_text_files(std::unique_ptr<Call> call, Host& host) {
+  run_pairs_on_worker(std::move(call), host, "files", "path", "data", write_all_on_worker);
 }
 
 void rename_files(std::unique_ptr<Call> call, Host& host) {
-  g_autoptr(GError) error = nullptr;
-  bool in_app_data = false;
-  auto renames = read_pairs(*call, "renames", "oldPath", "newPath", in_app_data, &error);
-  if (!renames) return call->reject(error->message);
-  run_on_worker(std::move(call), {.each = std::move(*renames), .scope = &host.scope, .in_app_data = in_app_data},
-                rename_all_on_worker);
+  run_pairs_on_worker(std::move(call), host, "renames", "oldPath", "newPath", rename_all_on_worker);
 }
 
 }  // namespace
